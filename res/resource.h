@@ -1,0 +1,4 @@
+// Resource ids shared by setup.rc and the C++ sources.
+#pragma once
+
+#define IDI_APP 1

@@ -1,0 +1,36 @@
+// A static line of text that never takes the focus.
+//
+// A caption may change far more often than a screen can show (a run reports
+// every file it visits): the window text, and with it the picture, follows
+// the caption at most about 60 times a second, and catches up within that
+// delay on its own.
+#pragma once
+
+#include "toolkit/control.h"
+
+class TLabel : public TControl {
+ public:
+  enum class Align { Left, Center };
+  TLabel(TControl* parent, const std::string& caption, Align align = Align::Left);
+
+  // Places the label in layout pixels; a width of 0 sizes it to its text.
+  void Place(int left, int top, int width, int height);
+
+  std::string Caption() const override { return caption_; }
+  void SetCaption(const std::string& text) override;
+  // Shows the current caption now.
+  void Update();
+  // How many times the window text was changed, each a repaint.
+  int PaintCount() const { return paintCount_; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void ShowCaption();
+
+  std::string caption_;
+  ULONGLONG shownAt_ = 0;
+  bool pending_ = false;
+  int paintCount_ = 0;
+};

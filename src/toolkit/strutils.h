@@ -1,0 +1,28 @@
+// String and path rules shared by the controls and the dialog. Strings are
+// 8-bit text in the system's ANSI code page.
+#pragma once
+
+#include <string>
+
+std::string AsciiUpperCase(std::string s);
+std::string AsciiLowerCase(std::string s);
+
+// Equal apart from the case of the 26 ASCII letters.
+bool AsciiSameText(const char* a, const char* b);
+
+// Position of the last "\" or ":" that is not the trail byte of a
+// double-byte character; std::string::npos when there is none.
+size_t LastSeparator(const std::string& path);
+
+// Everything after the last separator.
+std::string ExtractFileName(const std::string& path);
+
+// From the last "." after the last separator to the end, the dot included.
+std::string ExtractFileExt(const std::string& path);
+
+// Folder, exactly one "\" and name, whatever the folder ends with.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The application title derived from the program's own path: the file name
+// cut at its first ".", every character after the first lower-cased.
+std::string TitleFromExeName(const std::string& exePath);

@@ -1,0 +1,6 @@
+#include "toolkit/sysapi.h"
+
+SystemApi& Sys() {
+  static SystemApi api;
+  return api;
+}

@@ -1,0 +1,37 @@
+// The thin seam through which the program calls the file system. Production
+// code always goes through Sys(); a test may swap single entries to produce
+// failures that the machine it runs on cannot.
+#pragma once
+
+#include <windows.h>
+
+struct SystemApi {
+  decltype(&::FindFirstFileA) FindFirstFile = ::FindFirstFileA;
+  decltype(&::FindNextFileA) FindNextFile = ::FindNextFileA;
+  decltype(&::FindClose) FindClose = ::FindClose;
+  decltype(&::CopyFileA) CopyFile = ::CopyFileA;
+  decltype(&::CreateFileA) CreateFile = ::CreateFileA;
+  decltype(&::GetFileInformationByHandle) GetFileInformationByHandle =
+      ::GetFileInformationByHandle;
+  decltype(&::SetCurrentDirectoryA) SetCurrentDirectory = ::SetCurrentDirectoryA;
+  decltype(&::GetCurrentDirectoryA) GetCurrentDirectory = ::GetCurrentDirectoryA;
+  decltype(&::GetSystemDirectoryA) GetSystemDirectory = ::GetSystemDirectoryA;
+  decltype(&::GetLogicalDrives) GetLogicalDrives = ::GetLogicalDrives;
+  decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;
+  decltype(&::GetVolumeInformationA) GetVolumeInformation = ::GetVolumeInformationA;
+  decltype(&::GetLastError) GetLastError = ::GetLastError;
+};
+
+SystemApi& Sys();
+
+// Puts every entry back to the real system call when it goes out of scope.
+class ScopedSystemApi {
+ public:
+  ScopedSystemApi() : saved_(Sys()) {}
+  ~ScopedSystemApi() { Sys() = saved_; }
+  ScopedSystemApi(const ScopedSystemApi&) = delete;
+  ScopedSystemApi& operator=(const ScopedSystemApi&) = delete;
+
+ private:
+  SystemApi saved_;
+};

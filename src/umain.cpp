@@ -1,0 +1,300 @@
+#include "umain.h"
+
+#include <cstring>
+#include <variant>
+
+#include "toolkit/application.h"
+#include "toolkit/filesearch.h"
+#include "toolkit/msgdialog.h"
+#include "toolkit/fileops.h"
+#include "toolkit/strutils.h"
+#include "toolkit/sysapi.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The dialog description. Places and sizes are layout pixels of a 96-DPI
+// display; a width of 0 sizes a label to its text.
+
+using Handler = void (TForm1::*)(TObject*);
+using Slot = std::variant<TLabel* TForm1::*, TButton* TForm1::*, TDriveComboBox* TForm1::*,
+                          TDirectoryListBox* TForm1::*>;
+
+enum Flags : unsigned { kNone = 0, kDefault = 1, kCancel = 2, kBold = 4, kCentered = 8 };
+
+struct ControlRow {
+  Slot slot;
+  const char* name;
+  const char* caption;
+  int left, top, width, height;
+  int tabOrder;  // -1: never takes the focus
+  unsigned flags;
+  Handler onClick;
+  TDirectoryListBox* TForm1::*dirList;  // the folder list a drive selector moves
+};
+
+const ControlRow kDialogRows[] = {
+    {&TForm1::Label1, "Label1", "Vardex components (c) the Vardex project", 7,
+     288, 0, 13, -1, kNone, nullptr, nullptr},
+    {&TForm1::Label2, "Label2", "https://vardex.example.com", 7, 312, 0, 13, -1, kNone, nullptr,
+     nullptr},
+};
+
+const ControlRow kPage1Rows[] = {
+    {&TForm1::Label3, "Label3", "Please select Vardex unzipped directory:", 8, 16, 0, 13, -1,
+     kNone, nullptr, nullptr},
+    {&TForm1::DriveComboBox1, "DriveComboBox1", "", 8, 40, 284, 19, 0, kNone, nullptr,
+     &TForm1::DirectoryListBox1},
+    {&TForm1::DirectoryListBox1, "DirectoryListBox1", "", 8, 64, 284, 129, 1, kNone, nullptr,
+     nullptr},
+    {&TForm1::Button3, "Button3", "Next >>", 216, 208, 75, 25, 2, kNone, &TForm1::Button3Click,
+     nullptr},
+    {&TForm1::Button7, "Button7", "Cancel", 8, 208, 75, 25, 3, kCancel, &TForm1::Button5Click,
+     nullptr},
+};
+
+const ControlRow kPage2Rows[] = {
+    {&TForm1::Label5, "Label5", "Please select Windows System directory:", 8, 16, 0, 13, -1,
+     kNone, nullptr, nullptr},
+    {&TForm1::Button11, "Button11", "Next >>", 216, 208, 75, 25, 0, kNone,
+     &TForm1::Button11Click, nullptr},
+    {&TForm1::DriveComboBox2, "DriveComboBox2", "", 8, 40, 233, 19, 1, kNone, nullptr,
+     &TForm1::DirectoryListBox2},
+    {&TForm1::DirectoryListBox2, "DirectoryListBox2", "", 8, 64, 233, 129, 2, kNone, nullptr,
+     nullptr},
+    {&TForm1::Button1, "Button1", "<< Back", 135, 208, 75, 25, 3, kNone, &TForm1::Button1Click,
+     nullptr},
+    {&TForm1::Button6, "Button6", "Cancel", 8, 208, 75, 25, 4, kCancel, &TForm1::Button5Click,
+     nullptr},
+};
+
+const ControlRow kPage3Rows[] = {
+    {&TForm1::Button4, "Button4", "Run setup!", 10, 115, 279, 46, 0, kDefault | kBold,
+     &TForm1::Button4Click, nullptr},
+    {&TForm1::Label4, "Label4", "-", 8, 172, 281, 13, -1, kCentered, nullptr, nullptr},
+    {&TForm1::Button5, "Button5", "Quit", 216, 208, 75, 25, 1, kCancel, &TForm1::Button5Click,
+     nullptr},
+    {&TForm1::Button2, "Button2", "<< Back", 135, 208, 75, 25, 2, kNone, &TForm1::Button3Click,
+     nullptr},
+};
+
+struct PageRow {
+  TTabSheet* TForm1::*sheet;
+  const char* name;
+  const char* caption;
+  const ControlRow* rows;
+  size_t count;
+};
+
+template <size_t N>
+constexpr PageRow Page(TTabSheet* TForm1::*sheet, const char* name, const char* caption,
+                       const ControlRow (&rows)[N]) {
+  return {sheet, name, caption, rows, N};
+}
+
+const PageRow kPages[] = {
+    Page(&TForm1::TabSheet1, "TabSheet1", "Components directory", kPage1Rows),
+    Page(&TForm1::TabSheet2, "TabSheet2", "System directory", kPage2Rows),
+    Page(&TForm1::TabSheet3, "TabSheet3", "Setup!", kPage3Rows),
+};
+
+// Creates the control of one row as a child of `parent`.
+TControl* MakeControl(TForm1& form, TControl* parent, const ControlRow& row) {
+  struct Maker {
+    TForm1& form;
+    TControl* parent;
+    const ControlRow& row;
+    TControl* operator()(TLabel* TForm1::*slot) const {
+      auto* label = form.Make<TLabel>(parent, row.caption,
+                                      row.flags & kCentered ? TLabel::Align::Center
+                                                            : TLabel::Align::Left);
+      label->Place(row.left, row.top, row.width, row.height);
+      return form.*slot = label;
+    }
+    TControl* operator()(TButton* TForm1::*slot) const {
+      auto* button =
+          form.Make<TButton>(parent, row.caption, (row.flags & kDefault) != 0, (row.flags & kCancel) != 0);
+      if (row.flags & kBold) button->SetFont(form.BoldFont());
+      if (row.onClick) {
+        TForm1* f = &form;
+        Handler h = row.onClick;
+        button->OnClick = [f, h](TObject* sender) { (f->*h)(sender); };
+      }
+      return form.*slot = button;
+    }
+    TControl* operator()(TDriveComboBox* TForm1::*slot) const {
+      return form.*slot = form.Make<TDriveComboBox>(parent);
+    }
+    TControl* operator()(TDirectoryListBox* TForm1::*slot) const {
+      return form.*slot = form.Make<TDirectoryListBox>(parent);
+    }
+  };
+  TControl* control = std::visit(Maker{form, parent, row}, row.slot);
+  control->Name = row.name;
+  control->TabOrder = row.tabOrder < 0 ? 0 : row.tabOrder;
+  if (row.width > 0 && !std::holds_alternative<TLabel* TForm1::*>(row.slot))
+    control->SetDesignBounds(row.left, row.top, row.width, row.height);
+  return control;
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+  Name = "Form1";
+  SetCaption("Vardex Setup");
+  SetDesignClientSize(326, 332);
+  OnActivate = [this](TObject* sender) { FormActivate(sender); };
+
+  for (const ControlRow& row : kDialogRows) MakeControl(*this, this, row);
+  PageControl1 = Make<TPageControl>(this);
+  PageControl1->Name = "PageControl1";
+  PageControl1->SetDesignBounds(8, 16, 305, 265);
+  for (const PageRow& page : kPages) {
+    TTabSheet* sheet = Make<TTabSheet>(PageControl1, page.caption);
+    sheet->Name = page.name;
+    this->*page.sheet = sheet;
+  }
+  for (const PageRow& page : kPages)
+    for (size_t i = 0; i < page.count; ++i) MakeControl(*this, this->*page.sheet, page.rows[i]);
+  for (const PageRow& page : kPages)
+    for (size_t i = 0; i < page.count; ++i)
+      if (const ControlRow& row = page.rows[i]; row.dirList)
+        (this->*std::get<TDriveComboBox* TForm1::*>(row.slot))->SetDirList(this->*row.dirList);
+}
+
+// Navigation: the target page becomes current, then its tab alone is shown.
+void TForm1::SwitchPage(TTabSheet* target) {
+  PageControl1->SetActivePage(target);
+  TabSheet1->SetTabVisible(target == TabSheet1);
+  TabSheet2->SetTabVisible(target == TabSheet2);
+  TabSheet3->SetTabVisible(target == TabSheet3);
+}
+
+void TForm1::Button3Click(TObject*) { SwitchPage(TabSheet2); }
+
+void TForm1::Button11Click(TObject*) { SwitchPage(TabSheet3); }
+
+void TForm1::Button1Click(TObject*) { SwitchPage(TabSheet1); }
+
+void TForm1::Button5Click(TObject*) { Close(); }
+
+void TForm1::FormActivate(TObject*) {
+  char buffer[261];
+  DWORD length = Sys().GetCurrentDirectory(260, buffer);
+  if (length > 0 && length < 260) DirectoryListBox1->SetDirectory(std::string(buffer) + "\\..");
+  length = Sys().GetSystemDirectory(buffer, 260);
+  if (length > 0 && length < 260) DirectoryListBox2->SetDirectory(buffer);
+  TabSheet1->SetTabVisible(true);
+  TabSheet2->SetTabVisible(false);
+  TabSheet3->SetTabVisible(false);
+}
+
+// The setup run.
+
+namespace {
+
+const char kDoneMessage[] = "Setup done.";
+const char kInstallHint[] =
+    "Now you have to install Vardex design packages in your Borland environment";
+
+bool IsPackageFile(const std::string& path) {
+  const size_t sep = LastSeparator(path);
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return false;
+  const size_t length = path.size() - dot;
+  return (length == 4) && (AsciiSameText(path.c_str() + dot, ".bpl") ||
+                           AsciiSameText(path.c_str() + dot, ".dpl"));
+}
+
+}  // namespace
+
+std::string CopyOutcome::FailureText() const {
+  std::string text = std::to_string(copied) + " of " + std::to_string(total) +
+                     " package files were copied";
+  if (inPlace > 0) text += ", " + std::to_string(inPlace) + " were already in place";
+  text += ". These could not be copied:";
+  for (const CopyFailure& f : failures)
+    text += "\n\n" + f.source + "\nto " + f.target + ":\n" + SystemErrorText(f.error);
+  return text;
+}
+
+void TForm1::Button4Click(TObject*) {
+  Button4->SetEnabled(false);
+  Button5->SetEnabled(false);
+  PackageList = std::make_unique<TStringList>();
+  SearchMask = "*.*";
+  ownFileName_ = Application->ExeName();
+  try {
+    ScanFolder(DirectoryListBox1->Directory());
+    Label4->Update();  // the last path visited shows before the copying starts
+    const CopyOutcome outcome = CopyPackages();
+    PackageList.reset();
+    if (outcome.failures.empty()) MessageDlg(kDoneMessage, TMsgDlgType::mtWarning);
+    else MessageDlg(outcome.FailureText(), TMsgDlgType::mtError);
+    ShowMessage(kInstallHint);
+  } catch (...) {
+    // The failure still reaches the exception display, but the page is idle
+    // again first.
+    EndRun();
+    throw;
+  }
+  EndRun();
+}
+
+CopyOutcome TForm1::CopyPackages() {
+  CopyOutcome outcome;
+  const int count = PackageList->Count();
+  outcome.total = count;
+  for (int i = 0; i < count; ++i) {
+    const std::string& source = (*PackageList)[i];
+    const std::string target = JoinPath(DirectoryListBox2->Directory(), ExtractFileName(source));
+    // A package found inside the system directory is its own target.
+    if (SameFile(source, target)) {
+      ++outcome.inPlace;
+    } else if (const DWORD error = CopyFileReplacing(source, target)) {
+      outcome.failures.push_back({source, target, error});
+    } else {
+      ++outcome.copied;
+    }
+  }
+  return outcome;
+}
+
+void TForm1::EndRun() {
+  PackageList.reset();
+  Label4->SetCaption("-");
+  Label4->Update();
+  Button4->SetEnabled(true);
+  Button5->SetEnabled(true);
+}
+
+void TForm1::ScanFolder(const std::string& folder) {
+  TFileSearch search;
+  if (!search.First(JoinPath(folder, SearchMask), faDirectory | faArchive)) return;
+  // One path buffer for the whole folder: only the name part changes.
+  std::string path = JoinPath(folder, "");
+  const size_t nameStart = path.size();
+  do {
+    path.resize(nameStart);
+    path += search.Name();
+    VisitEntry(path, search.Attributes());
+  } while (search.Next());
+}
+
+void TForm1::VisitEntry(const std::string& path, DWORD attributes) {
+  const size_t sep = LastSeparator(path);
+  const char* name = path.c_str() + (sep == std::string::npos ? 0 : sep + 1);
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+  if (attributes & faDirectory) {
+    // A junction or symbolic link is not followed: it could lead back into
+    // the tree being walked.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) ScanFolder(path);
+    return;
+  }
+  if (path.size() == ownFileName_.size() && AsciiSameText(path.c_str(), ownFileName_.c_str()))
+    return;
+  if (IsPackageFile(path)) PackageList->Add(path);
+  Label4->SetCaption(path);
+  Application->ProcessMessages();
+}

@@ -1,0 +1,79 @@
+// The wizard dialog: three pages that pick the components directory and the
+// system directory, then copy the package files from the one into the other.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/button.h"
+#include "toolkit/dirlistbox.h"
+#include "toolkit/drivecombobox.h"
+#include "toolkit/form.h"
+#include "toolkit/label.h"
+#include "toolkit/pagecontrol.h"
+#include "toolkit/stringlist.h"
+
+// What the copying of one run came to.
+struct CopyFailure {
+  std::string source;
+  std::string target;
+  DWORD error;
+};
+
+struct CopyOutcome {
+  int total = 0;
+  int copied = 0;
+  int inPlace = 0;  // found inside the system directory: the file is its own target
+  std::vector<CopyFailure> failures;
+
+  std::string FailureText() const;
+};
+
+class TForm1 : public TForm {
+ public:
+  TForm1();
+
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabSheet1 = nullptr;
+  TTabSheet* TabSheet2 = nullptr;
+  TDriveComboBox* DriveComboBox1 = nullptr;
+  TDirectoryListBox* DirectoryListBox1 = nullptr;
+  TLabel* Label3 = nullptr;
+  TButton* Button3 = nullptr;
+  TTabSheet* TabSheet3 = nullptr;
+  TButton* Button4 = nullptr;
+  TButton* Button5 = nullptr;
+  TButton* Button11 = nullptr;
+  TLabel* Label5 = nullptr;
+  TDriveComboBox* DriveComboBox2 = nullptr;
+  TDirectoryListBox* DirectoryListBox2 = nullptr;
+  TLabel* Label4 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TButton* Button6 = nullptr;
+  TButton* Button7 = nullptr;
+
+  void Button4Click(TObject* Sender);
+  void Button5Click(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void Button11Click(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void Button1Click(TObject* Sender);
+
+ private:
+  std::string SearchMask;
+  std::unique_ptr<TStringList> PackageList;
+  void ScanFolder(const std::string& folder);
+  void VisitEntry(const std::string& path, DWORD attributes);
+
+  void SwitchPage(TTabSheet* target);
+  CopyOutcome CopyPackages();
+  void EndRun();
+
+  std::string ownFileName_;
+};
+
+extern TForm1* Form1;

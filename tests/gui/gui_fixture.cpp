@@ -1,0 +1,218 @@
+#include "gui_fixture.h"
+
+#include <commctrl.h>
+
+#include <atomic>
+
+GuiTest* GuiTest::current_ = nullptr;
+
+namespace {
+
+std::string WindowText(HWND hwnd) {
+  char buffer[4096] = {};
+  GetWindowTextA(hwnd, buffer, sizeof(buffer));
+  return buffer;
+}
+
+std::string ClassOf(HWND hwnd) {
+  char buffer[64] = {};
+  GetClassNameA(hwnd, buffer, sizeof(buffer));
+  return buffer;
+}
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL |
+                                            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        RemoveTree(child);
+      else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveDirectoryA(child.c_str());
+      else
+        DeleteFileA(child.c_str());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  path_ = std::string(base) + "vardex-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(++counter);
+  if (path_.back() == '\\') path_.pop_back();
+  RemoveTree(path_);
+  CreateDirectoryA(path_.c_str(), nullptr);
+  // The folder as the system spells it, long names and all.
+  char full[MAX_PATH];
+  if (GetLongPathNameA(path_.c_str(), full, MAX_PATH)) path_ = full;
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+void TempDir::Folder(const std::string& relative) const {
+  std::string path = path_;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    const size_t end = relative.find('\\', start);
+    path += "\\" + relative.substr(start, end - start);
+    CreateDirectoryA(path.c_str(), nullptr);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
+void TempDir::File(const std::string& relative, const std::string& contents) const {
+  const size_t slash = relative.rfind('\\');
+  if (slash != std::string::npos) Folder(relative.substr(0, slash));
+  HANDLE h = CreateFileA((*this / relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadFile(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string contents;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(h, buffer, sizeof(buffer), &n, nullptr) && n > 0) contents.append(buffer, n);
+  CloseHandle(h);
+  return contents;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void GuiTest::SetUp() {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  startDir_ = cwd;
+  app_ = std::make_unique<TApplication>();
+  current_ = this;
+}
+
+void GuiTest::TearDown() {
+  if (timer_) KillTimer(nullptr, timer_);
+  timer_ = 0;
+  app_.reset();
+  form_ = nullptr;
+  Form1 = nullptr;
+  current_ = nullptr;
+  BYTE keys[256] = {};
+  SetKeyboardState(keys);
+  SetCurrentDirectoryA(startDir_.c_str());
+}
+
+TForm1* GuiTest::StartDialog() {
+  Application->CreateForm(Form1);
+  form_ = Form1;
+  form_->Show();
+  Pump();
+  return form_;
+}
+
+void GuiTest::Pump() { Application->ProcessMessages(); }
+
+void GuiTest::Press(WPARAM key, std::vector<int> modifiers) {
+  BYTE keys[256] = {};
+  for (int m : modifiers) keys[m] = 0x80;
+  SetKeyboardState(keys);
+  HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+  PostMessageA(target, WM_KEYDOWN, key, 1);
+  PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+  Pump();
+  BYTE none[256] = {};
+  SetKeyboardState(none);
+}
+
+void GuiTest::Click(TButton* button) {
+  SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+  Pump();
+}
+
+std::vector<std::string> GuiTest::Tabs() const {
+  HWND strip = form_->PageControl1->Handle();
+  std::vector<std::string> texts;
+  const int n = static_cast<int>(SendMessageA(strip, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char buffer[128] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = sizeof(buffer);
+    SendMessageA(strip, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    texts.push_back(buffer);
+  }
+  return texts;
+}
+
+int GuiTest::SelectedTab() const {
+  return static_cast<int>(SendMessageA(form_->PageControl1->Handle(), TCM_GETCURSEL, 0, 0));
+}
+
+TTabSheet* GuiTest::VisiblePage() const {
+  TTabSheet* shown = nullptr;
+  for (TTabSheet* page : {form_->TabSheet1, form_->TabSheet2, form_->TabSheet3}) {
+    if (!IsWindowVisible(page->Handle())) continue;
+    if (shown) return nullptr;
+    shown = page;
+  }
+  return shown;
+}
+
+void GuiTest::AnswerDialogs(std::function<void(const SeenDialog&)> onShow) {
+  onShow_ = std::move(onShow);
+  if (!timer_) timer_ = SetTimer(nullptr, 0, 10, AnswerTimer);
+}
+
+void CALLBACK GuiTest::AnswerTimer(HWND, UINT, UINT_PTR, DWORD) {
+  GuiTest* self = current_;
+  if (!self) return;
+  struct Found {
+    HWND dialog = nullptr;
+  } found;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM p) -> BOOL {
+        const std::string cls = ClassOf(hwnd);
+        // The layer's message dialogs, and the system's message box.
+        if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && (cls == "TForm" || cls == "#32770") &&
+            (!Form1 || hwnd != Form1->Handle())) {
+          reinterpret_cast<Found*>(p)->dialog = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (!found.dialog) return;
+  SeenDialog seen{WindowText(found.dialog), "", false};
+  HWND ok = nullptr;
+  for (HWND child = GetWindow(found.dialog, GW_CHILD); child;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::string cls = ClassOf(child);
+    if (cls == "Button" && WindowText(child) == "OK") ok = child;
+    if (cls == "Static") {
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) seen.hasIcon = true;
+      else seen.text = WindowText(child);
+    }
+  }
+  self->dialogs_.push_back(seen);
+  if (self->onShow_) self->onShow_(seen);
+  if (ok) SendMessageA(ok, BM_CLICK, 0, 0);
+}

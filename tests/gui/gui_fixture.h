@@ -1,0 +1,77 @@
+// In-process tests of the dialog: a real application object and the real
+// dialog, driven with window messages through the layer's own dispatch.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/application.h"
+#include "umain.h"
+
+// A modal message dialog of the layer as the user saw it.
+struct SeenDialog {
+  std::string caption;
+  std::string text;
+  bool hasIcon;
+};
+
+// A temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }
+  // Creates a file (and its folders) with the given contents.
+  void File(const std::string& relative, const std::string& contents = "x") const;
+  void Folder(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the dialog as the program does, shows it and lets it settle.
+  TForm1* StartDialog();
+  void Pump();
+
+  // A key press to the focused window (the active one when none has the
+  // focus), with the given modifiers (VK_SHIFT, VK_CONTROL, VK_MENU) held.
+  void Press(WPARAM key, std::vector<int> modifiers = {});
+  void Click(TButton* button);
+
+  // The tab strip as it stands: the tab texts and the selected one's index.
+  std::vector<std::string> Tabs() const;
+  int SelectedTab() const;
+  // The one visible page, or null when none or more than one is visible.
+  TTabSheet* VisiblePage() const;
+  HWND Focus() const { return GetFocus(); }
+
+  // From now on every modal message dialog of the layer is read and answered
+  // with "OK" as soon as it shows; `onShow` runs first, while it is open.
+  void AnswerDialogs(std::function<void(const SeenDialog&)> onShow = nullptr);
+  const std::vector<SeenDialog>& Dialogs() const { return dialogs_; }
+
+  std::unique_ptr<TApplication> app_;
+  TForm1* form_ = nullptr;
+  std::string startDir_;
+
+ private:
+  static void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR, DWORD);
+  static GuiTest* current_;
+  UINT_PTR timer_ = 0;
+  std::function<void(const SeenDialog&)> onShow_;
+  std::vector<SeenDialog> dialogs_;
+};

@@ -1,0 +1,132 @@
+// The pure rules: paths, letter case, titles, messages, layout, the search filter.
+#include <gtest/gtest.h>
+
+#include "toolkit/exceptions.h"
+#include "toolkit/filesearch.h"
+#include "toolkit/layout.h"
+#include "toolkit/strutils.h"
+
+namespace {
+
+TEST(Paths, FileNameAndExtension) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* ext;
+  };
+  const Case cases[] = {
+      {"C:\\Lib\\Pkg.bpl", "Pkg.bpl", ".bpl"},
+      {"C:\\Lib\\Pkg.bpl.bak", "Pkg.bpl.bak", ".bak"},
+      {"C:\\Lib\\.bpl", ".bpl", ".bpl"},
+      {"C:\\Lib.d\\Readme", "Readme", ""},
+      {"C:Pkg.DPL", "Pkg.DPL", ".DPL"},
+      {"C:\\\\Root.bpl", "Root.bpl", ".bpl"},
+      {"a/b.c/d", "a/b.c/d", ".c/d"},  // the forward slash separates nothing
+      {"NoSeparator.txt", "NoSeparator.txt", ".txt"},
+      {"C:\\Dir\\", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+  }
+}
+
+TEST(Paths, JoinInsertsExactlyOneBackslash) {
+  EXPECT_EQ(JoinPath("C:\\Lib", "Pkg.bpl"), "C:\\Lib\\Pkg.bpl");
+  EXPECT_EQ(JoinPath("C:\\", "Pkg.bpl"), "C:\\\\Pkg.bpl");
+  EXPECT_EQ(JoinPath("C:\\", "*.*"), "C:\\\\*.*");
+  EXPECT_EQ(JoinPath("\\\\server\\share", "a"), "\\\\server\\share\\a");
+}
+
+TEST(LetterCase, OnlyAsciiLettersChange) {
+  EXPECT_EQ(AsciiUpperCase("abc.Bpl \xE4\xE9"), "ABC.BPL \xE4\xE9");
+  EXPECT_EQ(AsciiLowerCase("ABC.Dpl \xC4\xC9"), "abc.dpl \xC4\xC9");
+  EXPECT_TRUE(AsciiSameText("C:\\Setup.EXE", "c:\\setup.exe"));
+  EXPECT_FALSE(AsciiSameText("\xC4.bpl", "\xE4.bpl"));
+  EXPECT_FALSE(AsciiSameText("C:\\\\setup.exe", "C:\\setup.exe"));
+}
+
+TEST(ApplicationTitle, FromProgramFileName) {
+  struct Case {
+    const char* path;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"C:\\Dist\\INSTALL.EXE", "Install"},
+      {"C:\\Dist\\install.exe", "install"},
+      {"C:\\Dist\\My.Tool.exe", "My"},
+      {"C:\\Dir.With.Dots\\Setup.exe", "Setup"},
+      {"C:\\x", "x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleFromExeName(c.path), c.title) << c.path;
+}
+
+TEST(Exceptions, DisplayTextGetsFinalPeriod) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"I/O error 21", "I/O error 21."},
+      {"Done.", "Done."},
+      {"", ""},
+      {"Ends in a blank ", "Ends in a blank "},
+      {"Ends in a comma,", "Ends in a comma,"},
+      {"Ends in a slash/", "Ends in a slash/."},
+      {"Accent \xE9", "Accent \xE9."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExceptionDisplayText(c.message), c.shown) << c.message;
+}
+
+TEST(Exceptions, InOutErrorMessages) {
+  const std::pair<unsigned long, const char*> cases[] = {
+      {2, "File not found"},          {3, "Invalid filename"},  {4, "Too many open files"},
+      {5, "File access denied"},      {100, "Read beyond end of file"},
+      {101, "Disk full"},             {106, "Invalid numeric input"},
+      {21, "I/O error 21"},           {0, "I/O error 0"},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(InOutErrorMessage(code), text);
+    EXPECT_EQ(EInOutError(code).ErrorCode(), code);
+    EXPECT_STREQ(EInOutError(code).what(), text);
+  }
+}
+
+TEST(Layout, ScalingAndCentring) {
+  EXPECT_EQ(DialogFontCharHeight(96), 11);
+  EXPECT_EQ(DialogFontCharHeight(120), 13);
+  EXPECT_EQ(DialogFontCharHeight(144), 16);
+  EXPECT_EQ(ScaleLayoutValue(326, 13), 326);
+  EXPECT_EQ(ScaleLayoutValue(326, 16), 401);
+  EXPECT_EQ(ScaleLayoutValue(75, 20), 115);
+  EXPECT_EQ(CenteredOrigin(1024, 768, 331, 361).x, 346);
+  EXPECT_EQ(CenteredOrigin(1024, 768, 331, 361).y, 203);
+  EXPECT_EQ(CenteredOrigin(300, 200, 331, 361).x, 0);
+  EXPECT_EQ(CenteredOrigin(300, 200, 331, 361).y, 0);
+}
+
+TEST(FileSearch, AttributeFilter) {
+  const DWORD mask = faDirectory | faArchive;
+  struct Case {
+    DWORD attributes;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {0, true},
+      {faReadOnly, true},
+      {faArchive, true},
+      {faDirectory, true},
+      {faDirectory | faReadOnly, true},
+      {faHidden, false},
+      {faSysFile | faArchive, false},
+      {faVolumeID, false},
+      {faDirectory | faHidden, false},
+      {faDirectory | faSysFile, false},
+      {FILE_ATTRIBUTE_REPARSE_POINT | faDirectory, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SearchAdmits(c.attributes, mask), c.admitted) << std::hex << c.attributes;
+  EXPECT_FALSE(SearchAdmits(faDirectory, faArchive));
+}
+
+}  // namespace
