@@ -16,7 +16,7 @@ for exe in "$@"; do
     status=1
     continue
   fi
-  dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+  dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
   if ! grep -qx kernel32.dll <<<"$dlls"; then
     echo "$exe: no import of kernel32.dll found; is it a Windows executable?"
     status=1
@@ -28,6 +28,6 @@ for exe in "$@"; do
       status=1
     fi
   done
-  echo "$exe: imports" $dlls
+  echo "$exe: imports $(paste -sd ' ' <<<"$dlls")"
 done
 exit $status

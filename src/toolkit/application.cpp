@@ -3,6 +3,7 @@
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
 #include "toolkit/strutils.h"
+#include "toolkit/sysapi.h"
 
 TApplication* Application = nullptr;
 
@@ -13,7 +14,7 @@ const char kAppClass[] = "TApplication";
 std::string ModuleFileName() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    const DWORD n = Sys().GetModuleFileName(nullptr, &path[0], static_cast<DWORD>(path.size()));
     if (n < path.size()) {
       path.resize(n);
       return path;

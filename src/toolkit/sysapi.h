@@ -20,6 +20,7 @@ struct SystemApi {
   decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;
   decltype(&::GetVolumeInformationA) GetVolumeInformation = ::GetVolumeInformationA;
   decltype(&::GetLastError) GetLastError = ::GetLastError;
+  decltype(&::GetModuleFileNameA) GetModuleFileName = ::GetModuleFileNameA;
 };
 
 SystemApi& Sys();

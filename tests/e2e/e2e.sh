@@ -29,11 +29,11 @@ printf 'runtime package, 64-bit\n' >"$fixture/lib/Win64/Release/vardexrt.bpl"
 printf 'not a package\n' >"$fixture/lib/Win32/Release/vardexrt.dcp"
 printf 'read me\n' >"$fixture/lib/doc/readme.txt"
 
-setup_pid=
-watchers=()
+exit_file="$shots/exit-code"
+pid_file="$shots/pid"
+# Ends setup.exe if this script stops while it runs.
 cleanup() {
-  local pid
-  for pid in "${watchers[@]}" $setup_pid; do kill "$pid" 2>/dev/null || true; done
+  if running && [[ -s $pid_file ]]; then kill "$(<"$pid_file")" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -46,26 +46,40 @@ fail() {
   exit 1
 }
 
-# Waits for setup.exe or the given watcher pid, whichever ends first; sets
-# `ended` to that pid and `code` to its exit status.
-await() {
-  ended=
-  code=0
-  wait -n -p ended "$setup_pid" "$1" || code=$?
+# Starts setup.exe in the fixture folder; its exit code lands in $exit_file.
+start_setup() {
+  (
+    cd "$fixture"
+    wine "$exe" &
+    echo $! >"$pid_file"
+    code=0
+    wait $! || code=$?
+    echo "$code" >"$exit_file"
+  ) >"$shots/wine.log" 2>&1 </dev/null &
 }
+
+running() { [[ ! -e $exit_file ]]; }
 
 # Sets `window` to setup's visible top-level window once it is mapped.
 await_window() {
-  local found="$shots/window-id"
-  timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" >"$found" &
-  watchers+=($!)
-  await $!
-  if [[ $ended == "$setup_pid" ]]; then
-    setup_pid=
-    fail "setup.exe exited with code $code before its window \"$title\" appeared"
-  fi
-  [[ $code == 0 ]] || fail "no window \"$title\" within 60 s"
-  window="$(head -n 1 "$found")"
+  local deadline=$((SECONDS + 60))
+  while running && ((SECONDS < deadline)); do
+    if window="$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)" &&
+      [[ -n $window ]]; then
+      return
+    fi
+    sleep 0.1
+  done
+  running || fail "setup.exe exited with code $(<"$exit_file") before its window \"$title\" appeared"
+  fail "no window \"$title\" within 60 s"
+}
+
+# Fails unless setup.exe exits with code 0 within $1 seconds.
+await_exit() {
+  local deadline=$((SECONDS + $1))
+  while running && ((SECONDS < deadline)); do sleep 0.1; done
+  running && fail "setup.exe still running $1 s after $2"
+  [[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file") after $2"
 }
 
 # Saves the screen as $1.png once two captures in a row agree, so that the
@@ -84,9 +98,7 @@ shot() {
 
 key() { xdotool key --delay 50 "$@"; }
 
-(cd "$fixture" && exec wine "$exe") >"$shots/wine.log" 2>&1 </dev/null &
-setup_pid=$!
-
+start_setup
 await_window
 # No window manager: focus the window directly (windowactivate needs one).
 xdotool windowfocus --sync "$window"
@@ -96,10 +108,5 @@ key Tab
 shot page1-tab
 
 key Escape
-sleep 30 &
-watchers+=($!)
-await $!
-[[ $ended == "$setup_pid" ]] || fail "setup.exe still running 30 s after Escape"
-setup_pid=
-[[ $code == 0 ]] || fail "setup.exe exited with code $code"
+await_exit 30 Escape
 echo "e2e: passed; screenshots in $shots"

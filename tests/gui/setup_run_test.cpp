@@ -1,0 +1,391 @@
+// The setup run on real folder trees: what it collects, shows and copies,
+// how it reports failed copies, and what the user can do while it walks.
+#include <map>
+#include <set>
+
+#include "gui_fixture.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/strutils.h"
+#include "toolkit/sysapi.h"
+
+namespace {
+
+const char kHint[] = "Now you have to install Vardex design packages in your Borland environment";
+
+// Records every entry the directory search yields and every copy made, in
+// order, and can act in the middle of the walk.
+struct Recorder {
+  struct Entry {
+    std::string path;
+    DWORD attributes;
+  };
+  static inline std::vector<std::string> patterns;
+  static inline std::vector<Entry> entries;
+  static inline std::vector<std::pair<std::string, std::string>> copies;
+  static inline std::map<HANDLE, std::string> folders;
+  static inline std::function<void(size_t)> onNext;  // before each further entry
+
+  static void Install() {
+    patterns.clear();
+    entries.clear();
+    copies.clear();
+    folders.clear();
+    onNext = nullptr;
+    Sys().FindFirstFile = First;
+    Sys().FindNextFile = Next;
+    Sys().CopyFile = Copy;
+  }
+  static HANDLE WINAPI First(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+    patterns.push_back(pattern);
+    HANDLE h = FindFirstFileA(pattern, data);
+    if (h != INVALID_HANDLE_VALUE) {
+      std::string folder = pattern;
+      folder.resize(folder.size() - 3);  // "*.*"
+      folders[h] = folder;
+      entries.push_back({folder + data->cFileName, data->dwFileAttributes});
+    }
+    return h;
+  }
+  static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAA data) {
+    if (onNext) onNext(entries.size());
+    if (!FindNextFileA(h, data)) return FALSE;
+    entries.push_back({folders[h] + data->cFileName, data->dwFileAttributes});
+    return TRUE;
+  }
+  static BOOL WINAPI Copy(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+    copies.emplace_back(from, to);
+    return CopyFileA(from, to, failIfExists);
+  }
+  // Index of the last entry whose path ends in `tail`.
+  static int LastIndexOf(const std::string& tail) {
+    int found = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string& p = entries[i].path;
+      if (p.size() >= tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0)
+        found = static_cast<int>(i);
+    }
+    return found;
+  }
+};
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(data.cFileName);
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  return names;
+}
+
+class SetupRun : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    Recorder::Install();
+  }
+  void TearDown() override {
+    GuiTest::TearDown();
+    Recorder::onNext = nullptr;
+  }
+
+  // Opens both folders, goes to page 3 and presses "Run setup!", answering
+  // each message; `label` receives what the progress label showed while
+  // the first message was open.
+  void RunSetup(const std::string& components, const std::string& system) {
+    TForm1* f = form_ ? form_ : StartDialog();
+    f->DirectoryListBox1->SetDirectory(components);
+    f->DirectoryListBox2->SetDirectory(system);
+    Click(f->Button3);
+    Click(f->Button11);
+    AnswerDialogs([this](const SeenDialog&) {
+      if (labelAtFirstMessage_.empty()) labelAtFirstMessage_ = WindowTextOf(form_->Label4);
+    });
+    Click(f->Button4);
+  }
+
+  static std::string WindowTextOf(TControl* c) {
+    char text[1024] = {};
+    GetWindowTextA(c->Handle(), text, sizeof(text));
+    return text;
+  }
+
+  void ExpectIdle() {
+    EXPECT_EQ(WindowTextOf(form_->Label4), "-");
+    EXPECT_TRUE(form_->Button4->Enabled());
+    EXPECT_TRUE(form_->Button5->Enabled());
+  }
+
+  void ExpectDoneMessages() {
+    ASSERT_EQ(Dialogs().size(), 2u);
+    EXPECT_EQ(Dialogs()[0].caption, "Warning");
+    EXPECT_EQ(Dialogs()[0].text, "Setup done.");
+    EXPECT_TRUE(Dialogs()[0].hasIcon);
+    EXPECT_EQ(Dialogs()[1].caption, app_->Title());
+    EXPECT_EQ(Dialogs()[1].text, kHint);
+    EXPECT_FALSE(Dialogs()[1].hasIcon);
+  }
+
+  std::string labelAtFirstMessage_;
+};
+
+TEST_F(SetupRun, CollectsPackageFilesByExtensionAndAttributes) {
+  TempDir tree, target;
+  struct Case {
+    const char* path;
+    DWORD attributes;  // 0: as created
+    bool collected;
+  };
+  const Case cases[] = {
+      {"Pkg.BPL", 0, true},
+      {"sub\\pkg.Dpl", 0, true},
+      {"Pkg.bpl.bak", 0, false},
+      {"Pkg.bp", 0, false},
+      {".bpl", 0, true},  // the test prefix shows dot files, as Windows does
+      {"Widgets.bpl\\Inner.bpl", 0, true},
+      {"Hidden.bpl", FILE_ATTRIBUTE_HIDDEN, false},
+      {"System.dpl", FILE_ATTRIBUTE_SYSTEM, false},
+      {"ReadOnly.bpl", FILE_ATTRIBUTE_READONLY, true},
+      {"NoArchive.dpl", FILE_ATTRIBUTE_NORMAL, true},
+      {"readme.txt", 0, false},
+      {"Deep\\er\\est\\Deep.bpl", 0, true},
+      {"HiddenDir\\InHidden.bpl", 0, false},
+      {"SystemDir\\InSystem.bpl", 0, false},
+  };
+  for (const Case& c : cases) {
+    tree.File(c.path, std::string("contents of ") + c.path);
+    if (c.attributes) SetFileAttributesA((tree / c.path).c_str(), c.attributes);
+  }
+  SetFileAttributesA((tree / "HiddenDir").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA((tree / "SystemDir").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesA((tree / "Widgets.bpl").c_str(), FILE_ATTRIBUTE_DIRECTORY);
+
+  RunSetup(tree.Path(), target.Path());
+
+  std::set<std::string> expected;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.path).substr(std::string(c.path).rfind('\\') + 1);
+    if (c.collected) {
+      expected.insert(name);
+      EXPECT_EQ(ReadFile(target / name), std::string("contents of ") + c.path) << c.path;
+    }
+  }
+  EXPECT_EQ(FilesIn(target.Path()), expected);
+  ExpectDoneMessages();
+
+  // While the messages show, the label holds the last file visited, as formed.
+  std::string lastFile;
+  for (const Recorder::Entry& e : Recorder::entries)
+    if (!(e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+      lastFile = e.path;
+  EXPECT_EQ(labelAtFirstMessage_, lastFile);
+
+  ExpectIdle();
+  EXPECT_EQ(VisiblePage(), form_->TabSheet3) << "the wizard stays on page 3";
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), tree.Path()) << "no second activation";
+  EXPECT_FALSE(app_->Terminated());
+}
+
+TEST_F(SetupRun, EmptyTreeCopiesNothingAndStillReports) {
+  TempDir tree, target;
+  tree.Folder("empty\\inner");
+  RunSetup(tree.Path(), target.Path());
+  EXPECT_TRUE(FilesIn(target.Path()).empty());
+  EXPECT_EQ(labelAtFirstMessage_, "-");
+  ExpectDoneMessages();
+  ExpectIdle();
+}
+
+TEST_F(SetupRun, SameNameInTwoFoldersLeavesTheOneMetLater) {
+  TempDir tree, target;
+  tree.File("A\\Same.bpl", "from A");
+  tree.File("B\\Same.bpl", "from B");
+  RunSetup(tree.Path(), target.Path());
+  const bool aLater = Recorder::LastIndexOf("A\\Same.bpl") > Recorder::LastIndexOf("B\\Same.bpl");
+  EXPECT_EQ(ReadFile(target / "Same.bpl"), aLater ? "from A" : "from B");
+  EXPECT_EQ(Recorder::copies.size(), 2u) << "both are copied";
+  ExpectDoneMessages();
+}
+
+TEST_F(SetupRun, SkipsTheProgramsOwnFileSpelledAlike) {
+  TempDir tree, target;
+  tree.File("Setup.bpl", "the program");
+  tree.File("Other.bpl", "a package");
+  // The program's own file, as the system names it, in other letter case.
+  static std::string ownPath;
+  ownPath = AsciiUpperCase(tree / "setup.BPL");
+  app_.reset();
+  ScopedSystemApi seam;
+  Sys().GetModuleFileName = [](HMODULE, LPSTR buffer, DWORD size) -> DWORD {
+    lstrcpynA(buffer, ownPath.c_str(), static_cast<int>(size));
+    return static_cast<DWORD>(ownPath.size());
+  };
+  app_ = std::make_unique<TApplication>();
+  RunSetup(tree.Path(), target.Path());
+  EXPECT_EQ(FilesIn(target.Path()), std::set<std::string>{"Other.bpl"});
+  EXPECT_EQ(labelAtFirstMessage_, tree / "Other.bpl") << "the own file is not shown either";
+}
+
+TEST_F(SetupRun, FailedCopiesAreReportedAndTheRestStillCopied) {
+  TempDir tree, target;
+  tree.File("Ok.bpl", "ok");
+  tree.File("Dir.bpl", "blocked by a folder");
+  tree.File("Locked.dpl", "blocked by an open file");
+  target.Folder("Dir.bpl");
+  target.File("Locked.dpl", "held");
+  HANDLE held = CreateFileA((target / "Locked.dpl").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunSetup(tree.Path(), target.Path());
+  CloseHandle(held);
+
+  EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
+  EXPECT_EQ(ReadFile(target / "Locked.dpl"), "held");
+  ASSERT_EQ(Dialogs().size(), 2u);
+  const SeenDialog& report = Dialogs()[0];
+  EXPECT_EQ(report.caption, "Error");
+  EXPECT_TRUE(report.hasIcon);
+  EXPECT_NE(report.text.find("1 of 3 package files were copied"), std::string::npos) << report.text;
+  for (const char* name : {"Dir.bpl", "Locked.dpl"}) {
+    EXPECT_NE(report.text.find(tree / name), std::string::npos) << name;
+    EXPECT_NE(report.text.find(target / name), std::string::npos) << name;
+  }
+  EXPECT_EQ(report.text.find(tree / "Ok.bpl"), std::string::npos);
+  EXPECT_EQ(Dialogs()[1].text, kHint);
+  ExpectIdle();
+}
+
+TEST_F(SetupRun, PackageInsideTheSystemDirectoryIsNotCopiedOntoItself) {
+  TempDir tree;
+  tree.File("sys\\Inside.bpl", "already there");
+  tree.File("lib\\Outside.bpl", "from the library");
+  RunSetup(tree.Path(), tree / "sys");
+  EXPECT_EQ(ReadFile(tree / "sys\\Inside.bpl"), "already there");
+  EXPECT_EQ(ReadFile(tree / "sys\\Outside.bpl"), "from the library");
+  for (const auto& [from, to] : Recorder::copies)
+    EXPECT_NE(from, tree / "sys\\Inside.bpl") << "copied onto itself";
+  ExpectDoneMessages();
+}
+
+// A failure inside the run: the page is idle again before the default
+// exception display shows it.
+BOOL WINAPI ExplodingCopy(LPCSTR, LPCSTR, BOOL) { throw Exception("The disk caught fire"); }
+
+TEST_F(SetupRun, FailureInsideTheRunLeavesThePageIdle) {
+  TempDir tree, target;
+  tree.File("Pkg.bpl");
+  Sys().CopyFile = ExplodingCopy;
+  RunSetup(tree.Path(), target.Path());
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].caption, app_->Title());
+  EXPECT_EQ(Dialogs()[0].text, "The disk caught fire.");
+  ExpectIdle();
+  EXPECT_FALSE(app_->Terminated());
+}
+
+TEST_F(SetupRun, FolderLinkBackIntoTheTreeIsNotFollowed) {
+  // Made by the test script: a folder whose subfolder "back" links to it.
+  const std::string tree = "C:\\vardex-fixtures\\linkloop";
+  ASSERT_NE(GetFileAttributesA((tree + "\\sub\\back").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "fixture missing: run the tests through scripts/test.sh";
+  TempDir target;
+  RunSetup(tree, target.Path());
+  EXPECT_EQ(FilesIn(target.Path()), (std::set<std::string>{"Top.bpl", "Sub.bpl"}));
+  for (const std::string& pattern : Recorder::patterns)
+    EXPECT_EQ(pattern.find("\\back\\"), std::string::npos) << pattern;
+  EXPECT_EQ(Recorder::copies.size(), 2u);
+}
+
+TEST_F(SetupRun, DriveRootsGiveDoubledBackslashes) {
+  // Drive Q: is mapped by the test script to a folder of its own.
+  ASSERT_NE(GetFileAttributesA("Q:\\"), INVALID_FILE_ATTRIBUTES)
+      << "drive Q: missing: run the tests through scripts/test.sh";
+  TempDir target;
+  struct Cleanup {
+    ~Cleanup() {
+      DeleteFileA("Q:\\Root.bpl");
+      DeleteFileA("Q:\\Copied.dpl");
+      DeleteFileA("Q:\\Own.bpl");
+      DeleteFileA("Q:\\sub\\Sub.bpl");
+      RemoveDirectoryA("Q:\\sub");
+    }
+  } cleanup;
+  HANDLE h = CreateFileA("Q:\\Root.bpl", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n;
+  WriteFile(h, "root", 4, &n, nullptr);
+  CloseHandle(h);
+  CreateDirectoryA("Q:\\sub", nullptr);
+  CopyFileA("Q:\\Root.bpl", "Q:\\sub\\Sub.bpl", FALSE);
+  CopyFileA("Q:\\Root.bpl", "Q:\\Own.bpl", FALSE);
+
+  // The program's own file at the root, spelled with one backslash: the walk
+  // forms it with two, so it is visited and collected like any other.
+  app_.reset();
+  ScopedSystemApi seam;
+  Sys().GetModuleFileName = [](HMODULE, LPSTR buffer, DWORD size) -> DWORD {
+    lstrcpynA(buffer, "Q:\\Own.bpl", static_cast<int>(size));
+    return 10;
+  };
+  app_ = std::make_unique<TApplication>();
+
+  RunSetup("Q:\\", target.Path());
+  EXPECT_EQ(Recorder::patterns.front(), "Q:\\\\*.*");
+  std::set<std::string> sources;
+  for (const auto& [from, to] : Recorder::copies) sources.insert(from);
+  EXPECT_EQ(sources, (std::set<std::string>{"Q:\\\\Root.bpl", "Q:\\\\Own.bpl",
+                                            "Q:\\\\sub\\Sub.bpl"}));
+  EXPECT_EQ(ReadFile(target / "Root.bpl"), "root");
+
+  // The system directory at the root: targets with the doubled backslash.
+  TempDir tree;
+  tree.File("Copied.dpl", "copied");
+  Recorder::copies.clear();
+  RunSetup(tree.Path(), "Q:\\");
+  ASSERT_EQ(Recorder::copies.size(), 1u);
+  EXPECT_EQ(Recorder::copies[0].second, "Q:\\\\Copied.dpl");
+  EXPECT_EQ(ReadFile("Q:\\Copied.dpl"), "copied");
+}
+
+TEST_F(SetupRun, CloseDuringTheRunLetsItFinishThenEnds) {
+  TempDir tree, target;
+  for (int i = 0; i < 5; ++i) tree.File("P" + std::to_string(i) + ".bpl", "p");
+  Recorder::onNext = [this](size_t n) {
+    if (n == 2) PostMessageA(form_->Handle(), WM_CLOSE, 0, 0);
+  };
+  RunSetup(tree.Path(), target.Path());
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_EQ(FilesIn(target.Path()).size(), 5u) << "the walk and the copying went on";
+  EXPECT_TRUE(Dialogs().empty()) << "the final messages closed by themselves";
+  ExpectIdle();
+}
+
+TEST_F(SetupRun, UserCanGoBackAndChangeFoldersDuringTheWalk) {
+  TempDir tree, other, target, newTarget;
+  for (int i = 0; i < 4; ++i) tree.File("T" + std::to_string(i) + ".bpl", "t");
+  other.File("Other.bpl", "o");
+  Recorder::onNext = [&](size_t n) {
+    if (n != 2) return;
+    // Mid-walk: only "Run setup!" and "Quit" are disabled.
+    EXPECT_FALSE(form_->Button4->Enabled());
+    EXPECT_FALSE(form_->Button5->Enabled());
+    EXPECT_TRUE(form_->Button2->Enabled());
+    // Escape finds "Quit" disabled; Enter presses the focused "<< Back".
+    form_->Button2->SetFocus();
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    form_->DirectoryListBox2->SetDirectory(newTarget.Path());
+    form_->DirectoryListBox1->SetDirectory(other.Path());
+  };
+  RunSetup(tree.Path(), target.Path());
+  EXPECT_FALSE(app_->Terminated());
+  EXPECT_EQ(VisiblePage(), form_->TabSheet2) << "<< Back was pressed during the walk";
+  EXPECT_TRUE(FilesIn(target.Path()).empty());
+  EXPECT_EQ(FilesIn(newTarget.Path()).size(), 4u) << "copies go to the folder chosen last";
+  EXPECT_FALSE(Exists(newTarget / "Other.bpl")) << "the walk kept its folder";
+  ExpectDoneMessages();
+  ExpectIdle();
+}
+
+}  // namespace
