@@ -10,10 +10,31 @@ bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh" x86_64
 
 exe="$root/build/x86_64/setup.exe"
+title="Vardex Setup"
 # A prefix of its own: test.sh remakes build/x86_64/wineprefix on every run.
-wine_env "${WINEPREFIX:-$root/build/run-wineprefix}"
+wine_env "$root/build/run-wineprefix"
+# Wine's server must start with the display it is to use: set up both first.
+make_prefix() {
+  if [[ ! -d $WINEPREFIX ]]; then
+    echo "run.sh: making the Wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 </dev/null
+  fi
+}
+
+# Managed=N: Wine draws the window frames itself. Only wanted on Xvfb, which
+# has no window manager; on a desktop the window manager should frame them.
+managed() {
+  local key='HKCU\Software\Wine\X11 Driver'
+  if [[ $1 == N ]]; then
+    wine reg add "$key" /v Managed /d N /f
+  else
+    wine reg delete "$key" /v Managed /f || true
+  fi >/dev/null 2>&1 </dev/null
+}
 
 if [[ -n ${DISPLAY:-} ]]; then
+  make_prefix
+  managed Y
   exec wine "$exe"
 fi
 
@@ -22,39 +43,61 @@ setup_pid=
 cleanup() {
   [[ -z $setup_pid ]] || kill "$setup_pid" 2>/dev/null || true
   wineserver -k >/dev/null 2>&1 || true
-  [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 start_xvfb "$root/build/xvfb.log"
-[[ -d $WINEPREFIX ]] || echo "run.sh: making the Wine prefix $WINEPREFIX"
-wineboot -i >/dev/null 2>&1 </dev/null
+make_prefix
+managed N
 
 wine "$exe" </dev/null &
 setup_pid=$!
+running() { kill -0 "$setup_pid" 2>/dev/null; }
+
 window=
-for _ in $(seq 600); do  # 60 s
-  window="$(xdotool search --onlyvisible --name '^Vardex Setup$' | head -n 1)" || true
-  [[ -z $window ]] && kill -0 "$setup_pid" 2>/dev/null || break
+deadline=$((SECONDS + 60))
+while running && ((SECONDS < deadline)); do
+  window="$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)" || true
+  [[ -z $window ]] || break
   sleep 0.1
 done
 if [[ -z $window ]]; then
-  code=0
-  kill -0 "$setup_pid" 2>/dev/null || wait "$setup_pid" || code=$?
-  echo "run.sh: no \"Vardex Setup\" window; setup.exe exit code $code" >&2
+  if running; then
+    echo "run.sh: no window \"$title\" within 60 s" >&2
+  else
+    code=0
+    wait "$setup_pid" || code=$?
+    setup_pid=
+    echo "run.sh: setup.exe exited with code $code before its window \"$title\" appeared" >&2
+  fi
   exit 1
 fi
 
-sleep 1  # let the dialog paint
-import -window root "$root/build/screenshot.png"
-echo "run.sh: screenshot of the dialog in $root/build/screenshot.png"
-
-# Close it as a user would: focus the dialog and press Escape.
-xdotool windowfocus --sync "$window" key Escape
-for _ in $(seq 100); do  # 10 s
-  kill -0 "$setup_pid" 2>/dev/null || break
-  sleep 0.1
+# Once two captures in a row agree, the dialog has finished painting.
+shot="$root/build/screenshot.png"
+previous=''
+for _ in $(seq 25); do
+  import -window root "$shot"
+  current="$(md5sum <"$shot")"
+  [[ $current != "$previous" ]] || break
+  previous="$current"
+  sleep 0.2
 done
+echo "run.sh: screenshot of the dialog in $shot"
+
+# Close it as a user would: focus the dialog (there is no window manager to
+# activate it) and press Escape.
+xdotool windowfocus --sync "$window" key Escape
+deadline=$((SECONDS + 10))
+while running && ((SECONDS < deadline)); do sleep 0.1; done
+if running; then
+  echo "run.sh: setup.exe did not close on Escape; ending it" >&2
+  exit 1
+fi
 code=0
 wait "$setup_pid" || code=$?
 setup_pid=
-echo "run.sh: setup.exe closed, exit code $code"
+echo "run.sh: setup.exe closed with exit code $code"

@@ -112,7 +112,8 @@ def check_structure(data):
     expect("biPlanes, biBitCount, biCompression", info[3:6], (1, BPP, 0))
     expect("biSizeImage (padded XOR and AND rows)", info[6], XOR_BYTES + AND_BYTES)
     pos = offset + BITMAPINFOHEADER.size
-    palette = [(r, g, b) for b, g, r, _ in struct.iter_unpack("4B", data[pos:pos + 64])]
+    quads = struct.iter_unpack("4B", data[pos:pos + 4 * len(PALETTE)])
+    palette = [(r, g, b) for b, g, r, _ in quads]
     expect("palette", palette, PALETTE)
 
 

@@ -125,7 +125,7 @@ LRESULT TApplication::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 TaskWindowsDisabled::TaskWindowsDisabled() : active_(GetActiveWindow()) {
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM self) -> BOOL {
+      [](HWND hwnd, LPARAM self) CALLBACK -> BOOL {
         if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && hwnd != Application->Handle()) {
           reinterpret_cast<TaskWindowsDisabled*>(self)->disabled_.push_back(hwnd);
           EnableWindow(hwnd, FALSE);

@@ -1,29 +1,190 @@
 #include "toolkit/dirlistbox.h"
 
+#include "toolkit/drivecombobox.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/fileglyphs.h"
+#include "toolkit/filesearch.h"
+#include "toolkit/form.h"
+#include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
 namespace {
 
-std::string CurrentDirectory() {
-  char buffer[MAX_PATH + 1] = {};
-  Sys().GetCurrentDirectory(MAX_PATH, buffer);
-  return buffer;
+const int kItemHeight = 16;
+const int kIndent = 10;  // per level, in layout pixels
+
+std::vector<std::string> Subfolders(const std::string& directory) {
+  std::vector<std::string> names;
+  TFileSearch search;
+  const std::string pattern =
+      directory + (!directory.empty() && directory.back() == '\\' ? "*.*" : "\\*.*");
+  // Hidden and system folders are left out by the search itself.
+  if (!search.First(pattern, faDirectory)) return names;
+  do {
+    const std::string name = search.Name();
+    if ((search.Attributes() & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
+      names.push_back(name);
+  } while (search.Next());
+  return names;
 }
 
 }  // namespace
 
+std::string CurrentDirectory() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return buffer;
+    }
+    buffer.resize(n);
+  }
+}
+
+void ChangeDirectory(const std::string& path) {
+  if (!Sys().SetCurrentDirectory(path.c_str())) throw EInOutError(Sys().GetLastError());
+}
+
+DWORD VolumeFlags(const std::string& path) {
+  DWORD flags = 0;
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const BOOL ok = Sys().GetVolumeInformation(VolumeRoot(path).c_str(), nullptr, 0, nullptr,
+                                             nullptr, &flags, nullptr, 0);
+  SetErrorMode(oldMode);
+  return ok ? flags : FILE_CASE_PRESERVED_NAMES;
+}
+
 TDirectoryListBox::TDirectoryListBox(TControl* parent) : TControl(parent) {
   TabStop = true;
   CreateStandard("LISTBOX",
-                 WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                 WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY |
+                     LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                  WS_EX_CLIENTEDGE, "");
+  // At creation the list shows the process's current directory, changing nothing.
   directory_ = CurrentDirectory();
+  Rebuild();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
-  if (path.empty() || path == directory_) return;
-  if (!Sys().SetCurrentDirectory(path.c_str())) throw EInOutError(Sys().GetLastError());
+  if (path.empty() || SameDirectory(path, directory_, volumeFlags_)) return;
+
+  // Prove that the folder can be entered before anything changes: change
+  // into it and back. The folder it turned out to be is the one opened below,
+  // so a relative path means the same folder throughout.
+  const std::string before = CurrentDirectory();
+  ChangeDirectory(path);
+  const std::string target = CurrentDirectory();
+  Sys().SetCurrentDirectory(before.c_str());  // fails only when `before` is gone
+
+  if (driveCombo_ && !AsciiSameText(DrivePart(target).c_str(), DrivePart(directory_).c_str())) {
+    settingDirectory_ = true;
+    try {
+      driveCombo_->FollowDirectory(target);
+    } catch (...) {
+      settingDirectory_ = false;
+      throw;
+    }
+    settingDirectory_ = false;
+  }
+  ChangeDirectory(target);
   directory_ = CurrentDirectory();
+  Rebuild();
   if (OnChange) OnChange(this);
+}
+
+void TDirectoryListBox::DriveSelected(char letter) {
+  if (letter == DriveLetterOf(directory_)) return;
+  ChangeDirectory(std::string(1, letter) + ":");
+  if (settingDirectory_) return;
+  directory_ = CurrentDirectory();
+  Rebuild();
+  if (OnChange) OnChange(this);
+}
+
+void TDirectoryListBox::OpenHighlighted() {
+  const LRESULT index = SendMessageA(Handle(), LB_GETCURSEL, 0, 0);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
+  // A copy: opening rebuilds the entries.
+  const std::string path = entries_[static_cast<size_t>(index)].path;
+  SetDirectory(path);
+}
+
+void TDirectoryListBox::Rebuild() {
+  volumeFlags_ = VolumeFlags(directory_);
+  entries_ = FolderEntries(directory_, Subfolders(directory_), volumeFlags_);
+  SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+  SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);
+  int current = 0;
+  for (const FolderEntry& e : entries_) {
+    const LRESULT i = SendMessageA(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+    if (e.picture == FolderPicture::Current) current = static_cast<int>(i);
+  }
+  SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+LRESULT TDirectoryListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) {
+        OpenHighlighted();
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == '\r') return 0;  // Enter was handled as a key
+      break;
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT result = Default(msg, wParam, lParam);
+      // Only a double click on an entry opens it, not one below the last.
+      const LRESULT hit = SendMessageA(Handle(), LB_ITEMFROMPOINT, 0, lParam);
+      if (HIWORD(hit) == 0) OpenHighlighted();
+      return result;
+    }
+    default:
+      break;
+  }
+  return TControl::HandleMessage(msg, wParam, lParam);
+}
+
+bool TDirectoryListBox::HandleNotification(UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      TForm* form = Form();
+      mis->itemHeight = static_cast<UINT>(form ? form->Scale(kItemHeight) : kItemHeight);
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM:
+      Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      result = TRUE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TDirectoryListBox::Draw(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  const bool selected = item.itemState & ODS_SELECTED;
+  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (item.itemID < entries_.size()) {
+    const FolderEntry& e = entries_[item.itemID];
+    TForm* form = Form();
+    const int indent = form ? form->Scale(kIndent) : kIndent;
+    const int side = r.bottom - r.top;
+    RECT box = {r.left + 2 + e.level * indent, r.top, 0, r.bottom};
+    box.right = box.left + side;
+    DrawFolderPicture(dc, box, e.picture);
+    RECT text = {box.right + 3, r.top, r.right, r.bottom};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextA(dc, e.text.c_str(), static_cast<int>(e.text.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }

@@ -1,13 +1,173 @@
 #include "toolkit/drivecombobox.h"
 
+#include <algorithm>
+
 #include "toolkit/dirlistbox.h"
+#include "toolkit/fileglyphs.h"
+#include "toolkit/form.h"
+#include "toolkit/strutils.h"
+#include "toolkit/sysapi.h"
+
+namespace {
+
+const int kItemHeight = 16;
+const int kFieldHeight = 13;   // the selection field: one line of the dialog font
+const int kDroppedItems = 8;   // entries the open list shows without scrolling
+
+char Lower(char letter) { return AsciiLowerCase(std::string(1, letter))[0]; }
+
+// The volume label of a drive, "" when it cannot be read. A drive without a
+// medium fails at once instead of asking the user to insert one.
+std::string VolumeLabel(const std::string& root) {
+  char label[MAX_PATH + 1] = {};
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const BOOL ok = Sys().GetVolumeInformation(root.c_str(), label, sizeof(label), nullptr, nullptr,
+                                             nullptr, nullptr, 0);
+  SetErrorMode(oldMode);
+  return ok ? label : "";
+}
+
+// The network name that a drive is connected to, "" when none is known.
+std::string NetworkName(char letter) {
+  const std::string local = std::string(1, letter) + ":";
+  std::string remote(MAX_PATH, '\0');
+  DWORD length = static_cast<DWORD>(remote.size());
+  DWORD status = Sys().WNetGetConnection(local.c_str(), &remote[0], &length);
+  if (status == ERROR_MORE_DATA) {
+    remote.assign(length, '\0');
+    status = Sys().WNetGetConnection(local.c_str(), &remote[0], &length);
+  }
+  if (status != NO_ERROR) return "";
+  remote.resize(remote.find('\0'));
+  return remote;
+}
+
+}  // namespace
 
 TDriveComboBox::TDriveComboBox(TControl* parent) : TControl(parent) {
   TabStop = true;
-  CreateStandard("COMBOBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, "");
+  CreateStandard("COMBOBOX",
+                 WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                     CBS_HASSTRINGS,
+                 0, "");
+  BuildEntries();
+  // At creation the selector shows the drive of the process's current
+  // directory, changing nothing.
+  ShowDrive(DriveLetterOf(CurrentDirectory()));
+}
+
+void TDriveComboBox::BuildEntries() {
+  const DWORD present = Sys().GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(present & (1u << i))) continue;
+    const char letter = static_cast<char>('a' + i);
+    const std::string root = std::string(1, letter) + ":\\";
+    const std::optional<DriveKind> kind = DriveKindOf(Sys().GetDriveType(root.c_str()));
+    if (!kind) continue;
+    std::string network, label;
+    if (*kind == DriveKind::Network) network = NetworkName(letter);
+    if (ShowsLabel(*kind) && network.empty()) label = VolumeLabel(root);
+    const std::string text = DriveEntryText(letter, *kind, label, network);
+    SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    entries_.push_back({letter, *kind});
+  }
 }
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
   dirList_ = list;
   list->driveCombo_ = this;
+  ShowDrive(DriveLetterOf(list->Directory()));
+}
+
+void TDriveComboBox::ShowDrive(char letter) {
+  drive_ = letter ? Lower(letter) : 0;
+  const auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [this](const Entry& e) { return e.letter == drive_; });
+  const WPARAM index = it == entries_.end() ? static_cast<WPARAM>(-1) : it - entries_.begin();
+  if (SendMessageA(Handle(), CB_GETCURSEL, 0, 0) != static_cast<LRESULT>(index))
+    SendMessageA(Handle(), CB_SETCURSEL, index, 0);
+}
+
+void TDriveComboBox::SetDrive(char letter) {
+  letter = Lower(letter);
+  if (drive_ && letter == drive_) return;
+  ShowDrive(letter);
+  if (dirList_) dirList_->DriveSelected(letter);
+}
+
+void TDriveComboBox::FollowDirectory(const std::string& directory) {
+  if (const char letter = DriveLetterOf(directory)) SetDrive(letter);
+  else ShowDrive(0);
+}
+
+bool TDriveComboBox::WantsKey(WPARAM key) const {
+  return (key == VK_RETURN || key == VK_ESCAPE) &&
+         SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0);
+}
+
+bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_COMMAND:
+      switch (HIWORD(wParam)) {
+        case CBN_SELCHANGE: {
+          const LRESULT index = SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
+          if (index >= 0 && static_cast<size_t>(index) < entries_.size())
+            SetDrive(entries_[static_cast<size_t>(index)].letter);
+          return true;
+        }
+        case CBN_DROPDOWN: {
+          // A combo box takes the height it is given as that of its open
+          // list; the description's height is that of the closed selector.
+          const RECT r = Bounds();
+          const int items = std::max(1, std::min(kDroppedItems, static_cast<int>(entries_.size())));
+          const int item = static_cast<int>(SendMessageA(Handle(), CB_GETITEMHEIGHT, 0, 0));
+          SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left,
+                       r.bottom - r.top + items * item + 2,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          return true;
+        }
+        case CBN_CLOSEUP:
+          // A list closed with Escape may put back the entry it was opened
+          // on; the selector keeps showing the drive last applied.
+          ShowDrive(drive_);
+          return true;
+        default:
+          return false;
+      }
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      const int height = mis->itemID == static_cast<UINT>(-1) ? kFieldHeight : kItemHeight;
+      TForm* form = Form();
+      mis->itemHeight = static_cast<UINT>(form ? form->Scale(height) : height);
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM:
+      Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      result = TRUE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TDriveComboBox::Draw(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  const bool selected = item.itemState & ODS_SELECTED;
+  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (item.itemID < entries_.size()) {
+    const int side = std::min<int>(r.bottom - r.top, Form() ? Form()->Scale(kItemHeight) : 16);
+    RECT box = {r.left + 2, r.top + (r.bottom - r.top - side) / 2, 0, 0};
+    box.right = box.left + side;
+    box.bottom = box.top + side;
+    DrawDrivePicture(dc, box, entries_[item.itemID].kind);
+    char text[MAX_PATH + 8] = {};
+    SendMessageA(Handle(), CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+    RECT textBox = {box.right + 4, r.top, r.right, r.bottom};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextA(dc, text, -1, &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }

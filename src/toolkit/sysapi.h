@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winnetwk.h>
 
 struct SystemApi {
   decltype(&::FindFirstFileA) FindFirstFile = ::FindFirstFileA;
@@ -20,6 +21,7 @@ struct SystemApi {
   decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;
   decltype(&::GetVolumeInformationA) GetVolumeInformation = ::GetVolumeInformationA;
   decltype(&::GetLastError) GetLastError = ::GetLastError;
+  decltype(&::WNetGetConnectionA) WNetGetConnection = ::WNetGetConnectionA;
   decltype(&::GetModuleFileNameA) GetModuleFileName = ::GetModuleFileNameA;
 };
 

@@ -21,13 +21,17 @@ rm -rf "$shots" "$fixture"
 mkdir -p "$shots" "$fixture"
 
 # A library tree as a user unpacks it: packages at several depths, next to
-# files that setup must leave alone.
+# files that setup must leave alone. setup.exe starts in lib/Win32, so page 1
+# opens lib.
 mkdir -p "$fixture/lib/Win32/Release" "$fixture/lib/Win64/Release" "$fixture/lib/doc"
 printf 'runtime package\n' >"$fixture/lib/Win32/Release/vardexrt.bpl"
-printf 'design package\n' >"$fixture/lib/Win32/Release/vardexdsgn.dpl"
-printf 'runtime package, 64-bit\n' >"$fixture/lib/Win64/Release/vardexrt.bpl"
+printf 'design package\n' >"$fixture/lib/Win32/Release/VardexDsgn.DPL"
+printf 'runtime package, 64-bit\n' >"$fixture/lib/Win64/Release/vardexrt64.bpl"
 printf 'not a package\n' >"$fixture/lib/Win32/Release/vardexrt.dcp"
 printf 'read me\n' >"$fixture/lib/doc/readme.txt"
+packages=(Win32/Release/vardexrt.bpl Win32/Release/VardexDsgn.DPL Win64/Release/vardexrt64.bpl)
+system32="$WINEPREFIX/drive_c/windows/system32"
+for p in "${packages[@]}" Win32/Release/vardexrt.dcp; do rm -f "$system32/$(basename "$p")"; done
 
 exit_file="$shots/exit-code"
 pid_file="$shots/pid"
@@ -49,7 +53,7 @@ fail() {
 # Starts setup.exe in the fixture folder; its exit code lands in $exit_file.
 start_setup() {
   (
-    cd "$fixture"
+    cd "$fixture/lib/Win32"
     wine "$exe" &
     echo $! >"$pid_file"
     code=0
@@ -60,18 +64,33 @@ start_setup() {
 
 running() { [[ ! -e $exit_file ]]; }
 
-# Sets `window` to setup's visible top-level window once it is mapped.
+# Visible top-level windows titled $1, but for the application's own window
+# of no size, which stands for the program on the task bar.
+windows_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${app_window:-none}" || true
+}
+
+# Sets `window` to setup's visible top-level window titled $1 (default: the
+# wizard) once it is mapped.
 await_window() {
-  local deadline=$((SECONDS + 60))
+  local name="${1:-$title}" deadline=$((SECONDS + 60))
   while running && ((SECONDS < deadline)); do
-    if window="$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)" &&
-      [[ -n $window ]]; then
-      return
-    fi
+    window="$(windows_named "$name" | head -n 1)"
+    [[ -n $window ]] && return
     sleep 0.1
   done
-  running || fail "setup.exe exited with code $(<"$exit_file") before its window \"$title\" appeared"
-  fail "no window \"$title\" within 60 s"
+  running || fail "setup.exe exited with code $(<"$exit_file") before its window \"$name\" appeared"
+  fail "no window \"$name\" within 60 s"
+}
+
+# Waits until no visible window is titled $1.
+await_gone() {
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
+    [[ -z $(windows_named "$1") ]] && return
+    sleep 0.1
+  done
+  fail "window \"$1\" still open"
 }
 
 # Fails unless setup.exe exits with code 0 within $1 seconds.
@@ -100,13 +119,42 @@ key() { xdotool key --delay 50 "$@"; }
 
 start_setup
 await_window
+wizard="$window"
+# The task-bar entry: the application's window, titled after setup.exe.
+app_window="$(xdotool search --name '^setup$' | head -n 1)"
+[[ -n $app_window ]] || fail "no application window titled \"setup\" for the task bar"
 # No window manager: focus the window directly (windowactivate needs one).
-xdotool windowfocus --sync "$window"
+xdotool windowfocus --sync "$wizard"
 shot page1
 
-key Tab
-shot page1-tab
+# The focus starts on the tab strip: Tab past the drive selector and the
+# folder list to "Next >>".
+key Tab Tab Tab Return
+shot page2
+# No control has the focus now: Tab reaches the tab strip, then "Next >>".
+key Tab Tab Return
+shot page3
 
+# Enter presses "Run setup!", the page's default button.
+key Return
+await_window Warning
+shot message-done
+key Return
+await_gone Warning
+# The reminder's caption is the application title, from setup.exe's name.
+await_window setup
+shot message-reminder
+key Return
+await_gone setup
+
+for p in "${packages[@]}"; do
+  target="$system32/$(basename "$p")"
+  cmp -s "$fixture/lib/$p" "$target" || fail "$(basename "$p") not copied into the system folder"
+done
+[[ ! -e $system32/vardexrt.dcp ]] || fail "a file that is no package was copied"
+
+# Back on page 3, idle again: Escape presses "Quit".
+xdotool windowfocus --sync "$wizard"
 key Escape
 await_exit 30 Escape
 echo "e2e: passed; screenshots in $shots"

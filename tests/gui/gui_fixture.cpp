@@ -4,21 +4,7 @@
 
 #include <atomic>
 
-GuiTest* GuiTest::current_ = nullptr;
-
 namespace {
-
-std::string WindowText(HWND hwnd) {
-  char buffer[4096] = {};
-  GetWindowTextA(hwnd, buffer, sizeof(buffer));
-  return buffer;
-}
-
-std::string ClassOf(HWND hwnd) {
-  char buffer[64] = {};
-  GetClassNameA(hwnd, buffer, sizeof(buffer));
-  return buffer;
-}
 
 void RemoveTree(const std::string& path) {
   WIN32_FIND_DATAA data;
@@ -104,16 +90,13 @@ void GuiTest::SetUp() {
   GetCurrentDirectoryA(MAX_PATH, cwd);
   startDir_ = cwd;
   app_ = std::make_unique<TApplication>();
-  current_ = this;
 }
 
 void GuiTest::TearDown() {
-  if (timer_) KillTimer(nullptr, timer_);
-  timer_ = 0;
+  answerer_.reset();
   app_.reset();
   form_ = nullptr;
   Form1 = nullptr;
-  current_ = nullptr;
   BYTE keys[256] = {};
   SetKeyboardState(keys);
   SetCurrentDirectoryA(startDir_.c_str());
@@ -177,42 +160,11 @@ TTabSheet* GuiTest::VisiblePage() const {
 }
 
 void GuiTest::AnswerDialogs(std::function<void(const SeenDialog&)> onShow) {
-  onShow_ = std::move(onShow);
-  if (!timer_) timer_ = SetTimer(nullptr, 0, 10, AnswerTimer);
+  if (answerer_) answerer_->SetOnShow(std::move(onShow));
+  else answerer_ = std::make_unique<DialogAnswerer>(std::move(onShow));
 }
 
-void CALLBACK GuiTest::AnswerTimer(HWND, UINT, UINT_PTR, DWORD) {
-  GuiTest* self = current_;
-  if (!self) return;
-  struct Found {
-    HWND dialog = nullptr;
-  } found;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        const std::string cls = ClassOf(hwnd);
-        // The layer's message dialogs, and the system's message box.
-        if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && (cls == "TForm" || cls == "#32770") &&
-            (!Form1 || hwnd != Form1->Handle())) {
-          reinterpret_cast<Found*>(p)->dialog = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  if (!found.dialog) return;
-  SeenDialog seen{WindowText(found.dialog), "", false};
-  HWND ok = nullptr;
-  for (HWND child = GetWindow(found.dialog, GW_CHILD); child;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    const std::string cls = ClassOf(child);
-    if (cls == "Button" && WindowText(child) == "OK") ok = child;
-    if (cls == "Static") {
-      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) seen.hasIcon = true;
-      else seen.text = WindowText(child);
-    }
-  }
-  self->dialogs_.push_back(seen);
-  if (self->onShow_) self->onShow_(seen);
-  if (ok) SendMessageA(ok, BM_CLICK, 0, 0);
+const std::vector<SeenDialog>& GuiTest::Dialogs() const {
+  static const std::vector<SeenDialog> none;
+  return answerer_ ? answerer_->Seen() : none;
 }

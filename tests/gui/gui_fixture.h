@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answerer.h"
 #include "toolkit/application.h"
 #include "umain.h"
-
-// A modal message dialog of the layer as the user saw it.
-struct SeenDialog {
-  std::string caption;
-  std::string text;
-  bool hasIcon;
-};
 
 // A temporary folder, removed with everything in it at the end of the test.
 class TempDir {
@@ -62,16 +56,12 @@ class GuiTest : public ::testing::Test {
   // From now on every modal message dialog of the layer is read and answered
   // with "OK" as soon as it shows; `onShow` runs first, while it is open.
   void AnswerDialogs(std::function<void(const SeenDialog&)> onShow = nullptr);
-  const std::vector<SeenDialog>& Dialogs() const { return dialogs_; }
+  const std::vector<SeenDialog>& Dialogs() const;
 
   std::unique_ptr<TApplication> app_;
   TForm1* form_ = nullptr;
   std::string startDir_;
 
  private:
-  static void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR, DWORD);
-  static GuiTest* current_;
-  UINT_PTR timer_ = 0;
-  std::function<void(const SeenDialog&)> onShow_;
-  std::vector<SeenDialog> dialogs_;
+  std::unique_ptr<DialogAnswerer> answerer_;
 };

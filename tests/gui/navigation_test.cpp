@@ -2,6 +2,7 @@
 #include "gui_fixture.h"
 
 #include <commctrl.h>
+#include "toolkit/sysapi.h"
 
 namespace {
 
@@ -227,6 +228,77 @@ TEST_F(Navigation, DialogFrameAndDescription) {
   GetObjectA(reinterpret_cast<HFONT>(SendMessageA(f->Button4->Handle(), WM_GETFONT, 0, 0)),
              sizeof(bold), &bold);
   EXPECT_EQ(bold.lfWeight, FW_BOLD);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL WINAPI RefuseChangeDirectory(LPCSTR) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+TEST_F(Navigation, ActivationStoppedByAnErrorLeavesAllTabsWorking) {
+  ScopedSystemApi seam;
+  Sys().SetCurrentDirectory = RefuseChangeDirectory;
+  Sys().GetLastError = []() WINAPI { return static_cast<DWORD>(ERROR_ACCESS_DENIED); };
+  AnswerDialogs();
+  TForm1* f = StartDialog();
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].caption, app_->Title());
+  EXPECT_EQ(Dialogs()[0].text, "File access denied.");
+  EXPECT_EQ(Tabs(), (std::vector<std::string>{"Components directory", "System directory", "Setup!"}));
+  EXPECT_EQ(SelectedTab(), 0);
+  EXPECT_EQ(VisiblePage(), f->TabSheet1);
+
+  // Clicking a tab makes its page current.
+  RECT tab;
+  SendMessageA(f->PageControl1->Handle(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&tab));
+  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageA(f->PageControl1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(f->PageControl1->Handle(), WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_EQ(VisiblePage(), f->TabSheet3);
+  EXPECT_EQ(SelectedTab(), 2);
+
+  // The first navigation step leaves the target's tab alone, focus on its
+  // first tab stop; from then on every step is as usual.
+  f->Button2->SetFocus();
+  Click(f->Button2);
+  EXPECT_EQ(Tabs(), std::vector<std::string>{"System directory"});
+  EXPECT_EQ(SelectedTab(), 0);
+  EXPECT_EQ(VisiblePage(), f->TabSheet2);
+  EXPECT_EQ(Focus(), f->Button11->Handle());
+  Click(f->Button11);
+  EXPECT_EQ(Tabs(), std::vector<std::string>{"Setup!"});
+  EXPECT_EQ(Focus(), f->Handle());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Navigation, ComingBackToTheDialogIsNoNewActivation) {
+  TForm1* f = StartDialog();
+  Click(f->Button3);
+  f->Button1->SetFocus();
+  const std::string chosen = f->DirectoryListBox1->Directory();
+
+  // Another top-level window takes the focus, then the dialog gets it back.
+  HWND other = CreateWindowExA(0, "STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(other);
+  Pump();
+  EXPECT_NE(GetActiveWindow(), f->Handle());
+  SetActiveWindow(f->Handle());
+  Pump();
+  DestroyWindow(other);
+
+  EXPECT_EQ(VisiblePage(), f->TabSheet2);
+  EXPECT_EQ(Tabs(), std::vector<std::string>{"System directory"});
+  EXPECT_EQ(Focus(), f->Button1->Handle()) << "the focus returns where it was";
+  EXPECT_EQ(f->DirectoryListBox1->Directory(), chosen);
 }
 
 }  // namespace

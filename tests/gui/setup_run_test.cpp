@@ -218,7 +218,7 @@ TEST_F(SetupRun, SkipsTheProgramsOwnFileSpelledAlike) {
   ownPath = AsciiUpperCase(tree / "setup.BPL");
   app_.reset();
   ScopedSystemApi seam;
-  Sys().GetModuleFileName = [](HMODULE, LPSTR buffer, DWORD size) -> DWORD {
+  Sys().GetModuleFileName = [](HMODULE, LPSTR buffer, DWORD size) WINAPI -> DWORD {
     lstrcpynA(buffer, ownPath.c_str(), static_cast<int>(size));
     return static_cast<DWORD>(ownPath.size());
   };
@@ -324,7 +324,7 @@ TEST_F(SetupRun, DriveRootsGiveDoubledBackslashes) {
   // forms it with two, so it is visited and collected like any other.
   app_.reset();
   ScopedSystemApi seam;
-  Sys().GetModuleFileName = [](HMODULE, LPSTR buffer, DWORD size) -> DWORD {
+  Sys().GetModuleFileName = [](HMODULE, LPSTR buffer, DWORD size) WINAPI -> DWORD {
     lstrcpynA(buffer, "Q:\\Own.bpl", static_cast<int>(size));
     return 10;
   };

@@ -1,0 +1,378 @@
+// The setup run against the walk it reports on. Builds a folder tree in a
+// temporary folder, then measures, alternating and repeated, in one process:
+//
+//   floor          the bare walk: same attribute filter, extension test and
+//                  copies, no user interface;
+//   floor + queue  the same, handling the waiting messages after each file,
+//                  as the run must;
+//   run            the real dialog: "Run setup!" pressed on the tree, its
+//                  two final messages answered at once.
+//
+// and prints the medians, their ratios, how often the progress label was
+// repainted and the process's working set.
+//
+// Usage: run_bench [--files N] [--folders M] [--repeat R]
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_answerer.h"
+#include "toolkit/application.h"
+#include "toolkit/filesearch.h"
+#include "toolkit/sysapi.h"
+#include "umain.h"
+
+namespace {
+
+struct Options {
+  long files = 100000;
+  long folders = 10000;
+  int repeat = 3;
+};
+
+constexpr long kPackageEvery = 100;  // 1% of the files are packages
+constexpr DWORD kPackageSize = 4096;
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* flag = argv[i];
+    if (i + 1 >= argc) return false;
+    const long value = std::strtol(argv[++i], nullptr, 10);
+    if (value < 1) return false;
+    if (std::strcmp(flag, "--files") == 0) options.files = value;
+    else if (std::strcmp(flag, "--folders") == 0) options.folders = value;
+    else if (std::strcmp(flag, "--repeat") == 0) options.repeat = static_cast<int>(value);
+    else return false;
+  }
+  return true;
+}
+
+void Progress(const char* text) {
+  std::fprintf(stderr, "run_bench: %s\n", text);
+  std::fflush(stderr);
+}
+
+// --- the tree -----------------------------------------------------------------
+
+struct Tree {
+  std::string base;    // holds both folders below
+  std::string root;    // the components directory
+  std::string target;  // the system directory
+  long files = 0;
+  long packages = 0;
+};
+
+void WriteBytes(const std::string& path, const char* data, DWORD size) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "run_bench: cannot create %s (error %lu)\n", path.c_str(),
+                 GetLastError());
+    std::exit(1);
+  }
+  DWORD written = 0;
+  WriteFile(h, data, size, &written, nullptr);
+  CloseHandle(h);
+}
+
+// Folder i > 0 lies in folder (i - 1) / 10, so ten thousand folders stand
+// four levels deep; file j lies in folder j % folders. Names mix the letter
+// case of the package extensions and carry look-alikes that are no packages.
+Tree BuildTree(const Options& options) {
+  Tree tree;
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  tree.base = std::string(temp) + "vardex-bench-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(tree.base.c_str(), nullptr);
+  char full[MAX_PATH];
+  if (GetLongPathNameA(tree.base.c_str(), full, MAX_PATH)) tree.base = full;
+  tree.root = tree.base + "\\lib";
+  tree.target = tree.base + "\\system";
+  CreateDirectoryA(tree.target.c_str(), nullptr);
+
+  std::vector<std::string> folders(static_cast<size_t>(options.folders));
+  folders[0] = tree.root;
+  CreateDirectoryA(tree.root.c_str(), nullptr);
+  for (size_t i = 1; i < folders.size(); ++i) {
+    folders[i] = folders[(i - 1) / 10] + "\\d" + std::to_string(i);
+    CreateDirectoryA(folders[i].c_str(), nullptr);
+  }
+
+  static const char* const kPackageExts[] = {".bpl", ".dpl", ".BPL", ".Dpl"};
+  static const char* const kOtherExts[] = {".dcu", ".pas", ".bpl.bak", ".txt", ".dcp"};
+  const std::string package(kPackageSize, 'p');
+  const char other[] = "unit body\r\n";
+  for (long j = 0; j < options.files; ++j) {
+    const std::string& folder = folders[static_cast<size_t>(j % options.folders)];
+    if (j % kPackageEvery == 0) {
+      WriteBytes(folder + "\\pkg" + std::to_string(j) + kPackageExts[(j / kPackageEvery) % 4],
+                 package.data(), kPackageSize);
+      ++tree.packages;
+    } else {
+      WriteBytes(folder + "\\unit" + std::to_string(j) + kOtherExts[j % 5], other,
+                 sizeof(other) - 1);
+    }
+    ++tree.files;
+  }
+  return tree;
+}
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0)
+        continue;
+      const std::string child = path + "\\" + data.cFileName;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
+      else DeleteFileA(child.c_str());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+// --- the floors -----------------------------------------------------------------
+
+struct Tally {
+  long files = 0;
+  long copied = 0;
+  int paints = 0;
+};
+
+bool IsPackageName(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  if (!dot || std::strlen(dot) != 4) return false;
+  char ext[5];
+  for (int i = 0; i < 5; ++i)
+    ext[i] = static_cast<char>(dot[i] >= 'A' && dot[i] <= 'Z' ? dot[i] - 'A' + 'a' : dot[i]);
+  return std::strcmp(ext, ".bpl") == 0 || std::strcmp(ext, ".dpl") == 0;
+}
+
+void ServeQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// Walks `path` (a folder, extended in place) as the run does.
+void FloorScan(std::string& path, bool serveQueue, Tally& tally,
+               std::vector<std::string>& packages) {
+  const size_t folderEnd = path.size();
+  path += "\\*.*";
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA(path.c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!SearchAdmits(data.dwFileAttributes, faDirectory | faArchive)) continue;
+      if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0)
+        continue;
+      path.resize(folderEnd + 1);
+      path += data.cFileName;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+          FloorScan(path, serveQueue, tally, packages);
+        continue;
+      }
+      ++tally.files;
+      if (IsPackageName(data.cFileName)) packages.push_back(path);
+      if (serveQueue) ServeQueue();
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+  }
+  path.resize(folderEnd);
+}
+
+Tally Floor(const Tree& tree, bool serveQueue) {
+  Tally tally;
+  std::vector<std::string> packages;
+  std::string path = tree.root;
+  FloorScan(path, serveQueue, tally, packages);
+  for (const std::string& source : packages) {
+    const std::string target = tree.target + "\\" + source.substr(source.rfind('\\') + 1);
+    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) ++tally.copied;
+  }
+  return tally;
+}
+
+// --- the run --------------------------------------------------------------------
+
+// What the run did, counted at the system seam it goes through.
+struct RunCounts {
+  static inline long files = 0;
+  static inline long copied = 0;
+
+  static void Count(const WIN32_FIND_DATAA& data) {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SearchAdmits(data.dwFileAttributes, faDirectory | faArchive))
+      ++files;
+  }
+  static HANDLE WINAPI First(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+    HANDLE h = FindFirstFileA(pattern, data);
+    if (h != INVALID_HANDLE_VALUE) Count(*data);
+    return h;
+  }
+  static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAA data) {
+    if (!FindNextFileA(h, data)) return FALSE;
+    Count(*data);
+    return TRUE;
+  }
+  static BOOL WINAPI Copy(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+    const BOOL ok = CopyFileA(from, to, failIfExists);
+    if (ok) ++copied;
+    return ok;
+  }
+};
+
+// Opens both folders, as the user does on pages 1 and 2 before the run.
+void PrepareRun(TForm1* form, const Tree& tree) {
+  form->DirectoryListBox1->SetDirectory(tree.root);
+  form->DirectoryListBox2->SetDirectory(tree.target);
+  Application->ProcessMessages();
+}
+
+Tally Run(TForm1* form) {
+  RunCounts::files = RunCounts::copied = 0;
+  const int paintsBefore = form->Label4->PaintCount();
+  SendMessageA(form->Button4->Handle(), BM_CLICK, 0, 0);
+  Tally tally;
+  tally.files = RunCounts::files;
+  tally.copied = RunCounts::copied;
+  tally.paints = form->Label4->PaintCount() - paintsBefore;
+  return tally;
+}
+
+// --- figures --------------------------------------------------------------------
+
+double Seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / frequency;
+}
+
+template <class T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Series {
+  const char* name;
+  std::vector<double> seconds;
+  std::vector<Tally> tallies;
+
+  double Median() const { return ::Median(seconds); }
+  // The count when every repetition agrees, otherwise -1.
+  template <class F>
+  long Agreed(F field) const {
+    const long first = field(tallies.front());
+    for (const Tally& t : tallies)
+      if (field(t) != first) return -1;
+    return first;
+  }
+};
+
+void PrintSeries(const Series& s) {
+  std::printf("%-22s %.3f s  (median of %zu:", s.name, s.Median(), s.seconds.size());
+  for (double v : s.seconds) std::printf(" %.3f", v);
+  std::printf(")\n");
+}
+
+double MegaBytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+PROCESS_MEMORY_COUNTERS Memory() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options) || options.folders > options.files) {
+    std::fprintf(stderr, "usage: run_bench [--files N] [--folders M] [--repeat R]\n"
+                         "  (defaults: 100000 files in 10000 folders, 3 repetitions)\n");
+    return 2;
+  }
+
+  Progress("building the tree");
+  const Tree tree = BuildTree(options);
+
+  TApplication application;
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  TForm1* form = Form1;
+  form->Show();
+  Application->ProcessMessages();
+  // Page 3, as the user sees it while the setup runs.
+  SendMessageA(form->Button3->Handle(), BM_CLICK, 0, 0);
+  SendMessageA(form->Button11->Handle(), BM_CLICK, 0, 0);
+  Application->ProcessMessages();
+  const SIZE_T idle = Memory().WorkingSetSize;
+
+  Sys().FindFirstFile = RunCounts::First;
+  Sys().FindNextFile = RunCounts::Next;
+  Sys().CopyFile = RunCounts::Copy;
+  DialogAnswerer answerer;
+
+  Series floor{"floor", {}, {}}, queue{"floor + queue", {}, {}}, run{"run", {}, {}};
+  for (int i = 0; i < options.repeat; ++i) {
+    Progress(("pass " + std::to_string(i + 1) + " of " + std::to_string(options.repeat)).c_str());
+    for (Series* s : {&floor, &queue, &run}) {
+      if (s == &run) PrepareRun(form, tree);
+      const double start = Seconds();
+      const Tally tally = s == &run ? Run(form) : Floor(tree, s == &queue);
+      s->seconds.push_back(Seconds() - start);
+      s->tallies.push_back(tally);
+    }
+  }
+  const PROCESS_MEMORY_COUNTERS memory = Memory();
+
+  // Every run ends with the two messages; anything else is a failed run.
+  bool runsDone = answerer.Seen().size() == 2 * static_cast<size_t>(options.repeat);
+  for (size_t i = 0; runsDone && i < answerer.Seen().size(); i += 2)
+    runsDone = answerer.Seen()[i].text == "Setup done.";
+
+  const auto files = [](const Tally& t) { return t.files; };
+  const auto copied = [](const Tally& t) { return t.copied; };
+  std::printf("%-22s %ld files in %ld folders, %ld packages of %lu bytes\n", "tree", tree.files,
+              options.folders, tree.packages, static_cast<unsigned long>(kPackageSize));
+  std::printf("%-22s floor %ld, floor + queue %ld, run %ld\n", "files visited",
+              floor.Agreed(files), queue.Agreed(files), run.Agreed(files));
+  std::printf("%-22s floor %ld, floor + queue %ld, run %ld\n", "packages copied",
+              floor.Agreed(copied), queue.Agreed(copied), run.Agreed(copied));
+  for (const Series* s : {&floor, &queue, &run}) PrintSeries(*s);
+  std::printf("%-22s %.3f\n", "run / (floor + queue)", run.Median() / queue.Median());
+  std::printf("%-22s %.3f\n", "run / floor", run.Median() / floor.Median());
+  std::vector<int> paints;
+  for (const Tally& t : run.tallies) paints.push_back(t.paints);
+  std::printf("%-22s %d per run (median)\n", "Label4 paints", Median(paints));
+  std::printf("%-22s %.1f MB\n", "idle working set", MegaBytes(idle));
+  std::printf("%-22s %.1f MB (%.1f MB above idle)\n", "peak working set",
+              MegaBytes(memory.PeakWorkingSetSize),
+              MegaBytes(memory.PeakWorkingSetSize) - MegaBytes(idle));
+  if (!runsDone) std::printf("run_bench: a run did not end with \"Setup done.\"\n");
+  std::fflush(stdout);
+
+  Progress("removing the tree");
+  SetCurrentDirectoryA(tree.base.c_str());  // the folder lists may have entered the tree
+  SetCurrentDirectoryA("..");
+  RemoveTree(tree.base);
+  return runsDone ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+// Rules of the drive selector and the folder list, as plain functions of
+// values: entry texts, the chain of a path, what opening an entry sets, and
+// the letter-case rules of a volume.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The drive types that the drive selector lists.
+enum class DriveKind { Removable, Fixed, Network, CdRom, RamDisk };
+
+// The kind for a result of GetDriveType; nothing for types that are not listed.
+std::optional<DriveKind> DriveKindOf(UINT driveType);
+
+// Whether the selector reads the volume label of a drive of this kind.
+bool ShowsLabel(DriveKind kind);
+
+// The selector's text for a drive: the letter in lower case and a colon; for
+// fixed, CD-ROM and RAM drives a blank and the label in brackets; for network
+// drives a blank and the network name, or the bracketed label when no network
+// name is known. Label and network name are lower-cased.
+std::string DriveEntryText(char letter, DriveKind kind, const std::string& label,
+                           const std::string& networkName);
+
+// "C:" for a path on a drive, "\\server\share" for a UNC path, "" otherwise.
+std::string DrivePart(const std::string& path);
+
+// The drive letter of a path in lower case; 0 for a UNC or relative path.
+char DriveLetterOf(const std::string& path);
+
+// The root of the volume that holds a full path, as GetVolumeInformation
+// takes it: "C:\" or "\\server\share\".
+std::string VolumeRoot(const std::string& path);
+
+// Names are shown in lower case on a volume that neither preserves their case
+// nor treats them as case-sensitive (file-system flags of GetVolumeInformation).
+bool ShowsLowerCase(DWORD fsFlags);
+
+// Two spellings of a directory are the same: exactly on a case-sensitive
+// volume, ignoring the case of the ASCII letters otherwise.
+bool SameDirectory(const std::string& a, const std::string& b, DWORD fsFlags);
+
+enum class FolderPicture { Open, Current, Closed };
+
+// One entry of a folder list: what it shows, at which indent level, with
+// which picture, and the path that opening it sets.
+struct FolderEntry {
+  std::string text;
+  int level;
+  FolderPicture picture;
+  std::string path;
+
+  bool operator==(const FolderEntry& o) const {
+    return text == o.text && level == o.level && picture == o.picture && path == o.path;
+  }
+};
+
+// The entries of a folder list on `directory` (a full path as the system
+// reports it): the chain from the volume's top down to the directory itself,
+// then the given subfolder names sorted ignoring letter case.
+std::vector<FolderEntry> FolderEntries(const std::string& directory,
+                                       std::vector<std::string> subfolders, DWORD fsFlags);

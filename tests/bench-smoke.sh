@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Usage: bench-smoke.sh RUN_BENCH_EXE
+# Runs the benchmark on a tiny tree and checks that its figures are there and
+# agree with the tree it built; the times themselves are never judged.
+# Needs DISPLAY and WINEPREFIX as scripts/test.sh sets them.
+set -euo pipefail
+
+exe="${1:?usage: $0 RUN_BENCH_EXE}"
+files=300
+folders=30
+packages=3  # one file in a hundred
+
+out="$(wine "$exe" --files "$files" --folders "$folders" --repeat 1 </dev/null)"
+printf '%s\n' "$out"
+
+status=0
+fail() {
+  echo "bench-smoke: $*" >&2
+  status=1
+}
+# The value after a line's label (labels fill the first 22 columns).
+field() {
+  local label line
+  label="$(printf '%-22s ' "$1")"
+  while IFS= read -r line; do
+    [[ ${line:0:23} != "$label" ]] || printf '%s\n' "${line:23}"
+  done <<<"$out"
+}
+number='^[0-9]+(\.[0-9]+)?$'
+
+[[ $(field tree) == "$files files in $folders folders, $packages packages "* ]] ||
+  fail "tree: $(field tree)"
+[[ $(field 'files visited') == "floor $files, floor + queue $files, run $files" ]] ||
+  fail "files visited: $(field 'files visited')"
+[[ $(field 'packages copied') == "floor $packages, floor + queue $packages, run $packages" ]] ||
+  fail "packages copied: $(field 'packages copied')"
+for label in 'floor' 'floor + queue' 'run'; do
+  [[ $(field "$label" | cut -d' ' -f1) =~ $number ]] || fail "no median for $label"
+done
+for label in 'run / (floor + queue)' 'run / floor'; do
+  [[ $(field "$label") =~ $number ]] || fail "no ratio $label"
+done
+paints="$(field 'Label4 paints' | cut -d' ' -f1)"
+[[ $paints =~ ^[0-9]+$ ]] && ((paints >= 1 && paints <= files)) ||
+  fail "Label4 paints: '$paints', expected 1 to $files"
+for label in 'idle working set' 'peak working set'; do
+  [[ $(field "$label" | cut -d' ' -f1) =~ $number ]] || fail "no $label"
+done
+exit "$status"

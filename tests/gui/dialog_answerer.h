@@ -1,0 +1,38 @@
+// Answers the modal message dialogs that a run shows, as a user would press
+// "OK": a thread timer finds each one as soon as it is open, reads it and
+// presses its button. Shared by the GUI tests and the run benchmark.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A modal message dialog of the layer (or the system's message box) as the
+// user saw it.
+struct SeenDialog {
+  std::string caption;
+  std::string text;
+  bool hasIcon;
+};
+
+// One at a time per thread; answering stops when it is destroyed.
+class DialogAnswerer {
+ public:
+  explicit DialogAnswerer(std::function<void(const SeenDialog&)> onShow = nullptr);
+  ~DialogAnswerer();
+  DialogAnswerer(const DialogAnswerer&) = delete;
+  DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+  // `onShow` runs for each dialog while it is still open.
+  void SetOnShow(std::function<void(const SeenDialog&)> onShow) { onShow_ = std::move(onShow); }
+  const std::vector<SeenDialog>& Seen() const { return seen_; }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+  static DialogAnswerer* current_;
+  UINT_PTR timer_ = 0;
+  std::function<void(const SeenDialog&)> onShow_;
+  std::vector<SeenDialog> seen_;
+};

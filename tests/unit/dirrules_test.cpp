@@ -1,0 +1,151 @@
+// Rules of the drive selector and the folder list.
+#include <gtest/gtest.h>
+
+#include "toolkit/dirrules.h"
+
+// Readable failure output for the tables below.
+void PrintTo(const FolderEntry& e, std::ostream* os) {
+  *os << "{\"" << e.text << "\", level " << e.level << ", picture "
+      << static_cast<int>(e.picture) << ", \"" << e.path << "\"}";
+}
+
+namespace {
+
+constexpr DWORD kPreserving = FILE_CASE_PRESERVED_NAMES;  // NTFS, FAT32 with long names
+constexpr DWORD kSensitive = FILE_CASE_SENSITIVE_SEARCH | FILE_CASE_PRESERVED_NAMES;
+constexpr DWORD kNeither = 0;  // FAT with short names only, some network volumes
+
+TEST(DriveEntries, TextByKind) {
+  struct Case {
+    char letter;
+    DriveKind kind;
+    const char* label;
+    const char* network;
+    const char* text;
+  };
+  const Case cases[] = {
+      {'C', DriveKind::Fixed, "System", "", "c: [system]"},
+      {'c', DriveKind::Fixed, "", "", "c: []"},
+      {'d', DriveKind::CdRom, "DVD ROM", "", "d: [dvd rom]"},
+      {'r', DriveKind::RamDisk, "RAM", "", "r: [ram]"},
+      {'a', DriveKind::Removable, "Floppy", "", "a:"},
+      {'n', DriveKind::Network, "Share", "\\\\Server\\Pub", "n: \\\\server\\pub"},
+      {'n', DriveKind::Network, "Share", "", "n: [share]"},
+      // Only the 26 ASCII letters change case.
+      {'e', DriveKind::Fixed, "\xC4RGER", "", "e: [\xC4rger]"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DriveEntryText(c.letter, c.kind, c.label, c.network), c.text) << c.label;
+}
+
+TEST(DriveEntries, ListedKindsAndLabelReading) {
+  EXPECT_EQ(DriveKindOf(DRIVE_FIXED), DriveKind::Fixed);
+  EXPECT_EQ(DriveKindOf(DRIVE_REMOTE), DriveKind::Network);
+  EXPECT_EQ(DriveKindOf(DRIVE_CDROM), DriveKind::CdRom);
+  EXPECT_EQ(DriveKindOf(DRIVE_RAMDISK), DriveKind::RamDisk);
+  EXPECT_EQ(DriveKindOf(DRIVE_REMOVABLE), DriveKind::Removable);
+  EXPECT_FALSE(DriveKindOf(DRIVE_UNKNOWN));
+  EXPECT_FALSE(DriveKindOf(DRIVE_NO_ROOT_DIR));
+  EXPECT_FALSE(ShowsLabel(DriveKind::Removable));
+  EXPECT_TRUE(ShowsLabel(DriveKind::CdRom));
+}
+
+TEST(DirectoryPaths, DrivePartLetterAndRoot) {
+  struct Case {
+    const char* path;
+    const char* drive;
+    char letter;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"C:\\A\\B", "C:", 'c', "C:\\"},
+      {"d:\\", "d:", 'd', "d:\\"},
+      {"\\\\srv\\share\\Dir", "\\\\srv\\share", 0, "\\\\srv\\share\\"},
+      {"\\\\srv\\share", "\\\\srv\\share", 0, "\\\\srv\\share\\"},
+      {"\\\\srv\\share\\", "\\\\srv\\share", 0, "\\\\srv\\share\\"},
+      {"sub\\dir", "", 0, "\\"},
+      {"\\windows", "", 0, "\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DrivePart(c.path), c.drive);
+    EXPECT_EQ(DriveLetterOf(c.path), c.letter);
+    EXPECT_EQ(VolumeRoot(c.path), c.root);
+  }
+}
+
+TEST(DirectoryPaths, CaseRulesOfTheVolume) {
+  EXPECT_FALSE(ShowsLowerCase(kPreserving));
+  EXPECT_FALSE(ShowsLowerCase(kSensitive));
+  EXPECT_FALSE(ShowsLowerCase(FILE_CASE_SENSITIVE_SEARCH));
+  EXPECT_TRUE(ShowsLowerCase(kNeither));
+
+  EXPECT_TRUE(SameDirectory("C:\\Src", "c:\\SRC", kPreserving));
+  EXPECT_TRUE(SameDirectory("C:\\Src", "c:\\SRC", kNeither));
+  EXPECT_FALSE(SameDirectory("C:\\Src", "c:\\SRC", kSensitive));
+  EXPECT_TRUE(SameDirectory("C:\\Src", "C:\\Src", kSensitive));
+  EXPECT_FALSE(SameDirectory("C:\\Src", "C:\\Src2", kPreserving));
+  EXPECT_FALSE(SameDirectory("C:\\\xC4", "C:\\\xE4", kPreserving)) << "only ASCII letters fold";
+}
+
+using P = FolderPicture;
+
+TEST(FolderList, EntriesOfADeepFolder) {
+  const std::vector<FolderEntry> expected = {
+      {"C:\\", 0, P::Open, "C:\\"},
+      {"Vardex", 1, P::Open, "C:\\Vardex"},
+      {"Lib", 2, P::Open, "C:\\Vardex\\Lib"},
+      {"Win32", 3, P::Current, "C:\\Vardex\\Lib\\Win32"},
+      {"_Zeta", 4, P::Closed, "C:\\Vardex\\Lib\\Win32\\_Zeta"},
+      {"alpha", 4, P::Closed, "C:\\Vardex\\Lib\\Win32\\alpha"},
+      {"Beta", 4, P::Closed, "C:\\Vardex\\Lib\\Win32\\Beta"},
+      {"beta2", 4, P::Closed, "C:\\Vardex\\Lib\\Win32\\beta2"},
+  };
+  EXPECT_EQ(FolderEntries("C:\\Vardex\\Lib\\Win32", {"beta2", "_Zeta", "Beta", "alpha"},
+                          kPreserving),
+            expected);
+}
+
+TEST(FolderList, EntriesAtTheTopOfAVolume) {
+  struct Case {
+    const char* directory;
+    std::vector<FolderEntry> entries;
+  };
+  const Case cases[] = {
+      // A drive root is its own entry; a subfolder gets exactly one backslash.
+      {"D:\\", {{"D:\\", 0, P::Current, "D:\\"}, {"Sub", 1, P::Closed, "D:\\Sub"}}},
+      // A share is the first entry; the share's folders hang below it.
+      {"\\\\srv\\share\\Dir",
+       {{"\\\\srv\\share", 0, P::Open, "\\\\srv\\share\\"},
+        {"Dir", 1, P::Current, "\\\\srv\\share\\Dir"},
+        {"Sub", 2, P::Closed, "\\\\srv\\share\\Dir\\Sub"}}},
+      // The top of a share, with or without the system's final backslash.
+      {"\\\\srv\\share",
+       {{"\\\\srv\\share", 0, P::Current, "\\\\srv\\share"},
+        {"Sub", 1, P::Closed, "\\\\srv\\share\\Sub"}}},
+      {"\\\\srv\\share\\",
+       {{"\\\\srv\\share", 0, P::Current, "\\\\srv\\share\\"},
+        {"Sub", 1, P::Closed, "\\\\srv\\share\\Sub"}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FolderEntries(c.directory, {"Sub"}, kPreserving), c.entries) << c.directory;
+}
+
+TEST(FolderList, NamesLowerCasedOnlyWhereTheVolumeAsksForIt) {
+  const std::vector<FolderEntry> lower = FolderEntries("C:\\PROGRA~1\\VARDEX", {"LIB"}, kNeither);
+  ASSERT_EQ(lower.size(), 4u);
+  EXPECT_EQ(lower[0].text, "C:\\");
+  EXPECT_EQ(lower[1].text, "progra~1");
+  EXPECT_EQ(lower[2].text, "vardex");
+  EXPECT_EQ(lower[3].text, "lib");
+  // Opening uses the names as they are on the volume.
+  EXPECT_EQ(lower[1].path, "C:\\PROGRA~1");
+  EXPECT_EQ(lower[3].path, "C:\\PROGRA~1\\VARDEX\\LIB");
+
+  const std::vector<FolderEntry> sensitive = FolderEntries("C:\\Src", {"b", "B", "a"}, kSensitive);
+  std::vector<std::string> texts;
+  for (const FolderEntry& e : sensitive) texts.push_back(e.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"C:\\", "Src", "a", "B", "b"}));
+}
+
+}  // namespace
