@@ -180,6 +180,9 @@ void TForm1::Button1Click(TObject*) { SwitchPage(TabSheet1); }
 void TForm1::Button5Click(TObject*) { Close(); }
 
 void TForm1::FormActivate(TObject*) {
+  // A query that fails (0) or whose answer does not fit the buffer (the size
+  // it needs, 260 or more) skips that list's step and leaves the list on its
+  // folder: half a path is never opened. I/O errors end the handler.
   char buffer[261];
   DWORD length = Sys().GetCurrentDirectory(260, buffer);
   if (length > 0 && length < 260) DirectoryListBox1->SetDirectory(std::string(buffer) + "\\..");

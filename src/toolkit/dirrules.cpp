@@ -28,10 +28,9 @@ size_t NextBackslash(const std::string& path, size_t from) {
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   const std::string x = AsciiLowerCase(a), y = AsciiLowerCase(b);
   if (x != y) {
-    return std::lexicographical_compare(
-        x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-          return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
-        });
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+      return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+    });
   }
   return a < b;  // names that differ only in case, on a case-sensitive volume
 }

@@ -11,8 +11,8 @@
 namespace {
 
 const int kItemHeight = 16;
-const int kFieldHeight = 13;   // the selection field: one line of the dialog font
-const int kDroppedItems = 8;   // entries the open list shows without scrolling
+const int kFieldHeight = 13;  // the selection field: one line of the dialog font
+const int kDroppedItems = 8;  // entries the open list shows without scrolling
 
 char Lower(char letter) { return AsciiLowerCase(std::string(1, letter))[0]; }
 
@@ -46,10 +46,10 @@ std::string NetworkName(char letter) {
 
 TDriveComboBox::TDriveComboBox(TControl* parent) : TControl(parent) {
   TabStop = true;
-  CreateStandard("COMBOBOX",
-                 WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
-                     CBS_HASSTRINGS,
-                 0, "");
+  CreateStandard(
+      "COMBOBOX",
+      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+      0, "");
   BuildEntries();
   // At creation the selector shows the drive of the process's current
   // directory, changing nothing.
@@ -96,13 +96,14 @@ void TDriveComboBox::SetDrive(char letter) {
 }
 
 void TDriveComboBox::FollowDirectory(const std::string& directory) {
-  if (const char letter = DriveLetterOf(directory)) SetDrive(letter);
-  else ShowDrive(0);
+  if (const char letter = DriveLetterOf(directory))
+    SetDrive(letter);
+  else
+    ShowDrive(0);
 }
 
 bool TDriveComboBox::WantsKey(WPARAM key) const {
-  return (key == VK_RETURN || key == VK_ESCAPE) &&
-         SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0);
+  return (key == VK_RETURN || key == VK_ESCAPE) && SendMessageA(Handle(), CB_GETDROPPEDSTATE, 0, 0);
 }
 
 bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {

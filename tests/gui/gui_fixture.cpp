@@ -1,5 +1,7 @@
 #include "gui_fixture.h"
 
+#include "toolkit/sysapi.h"
+
 #include <commctrl.h>
 
 #include <atomic>
@@ -90,11 +92,19 @@ void GuiTest::SetUp() {
   GetCurrentDirectoryA(MAX_PATH, cwd);
   startDir_ = cwd;
   app_ = std::make_unique<TApplication>();
+  // Every dialog is answered, so that none can block a test; one that the
+  // test did not ask for fails it.
+  answerer_ = std::make_unique<DialogAnswerer>();
+  expectDialogs_ = false;
 }
 
 void GuiTest::TearDown() {
+  if (!expectDialogs_)
+    for (const SeenDialog& d : answerer_->Seen())
+      ADD_FAILURE() << "unexpected message \"" << d.caption << "\": " << d.text;
   answerer_.reset();
   app_.reset();
+  Sys() = SystemApi();
   form_ = nullptr;
   Form1 = nullptr;
   BYTE keys[256] = {};
@@ -160,8 +170,8 @@ TTabSheet* GuiTest::VisiblePage() const {
 }
 
 void GuiTest::AnswerDialogs(std::function<void(const SeenDialog&)> onShow) {
-  if (answerer_) answerer_->SetOnShow(std::move(onShow));
-  else answerer_ = std::make_unique<DialogAnswerer>(std::move(onShow));
+  expectDialogs_ = true;
+  answerer_->SetOnShow(std::move(onShow));
 }
 
 const std::vector<SeenDialog>& GuiTest::Dialogs() const {

@@ -53,8 +53,9 @@ class GuiTest : public ::testing::Test {
   TTabSheet* VisiblePage() const;
   HWND Focus() const { return GetFocus(); }
 
-  // From now on every modal message dialog of the layer is read and answered
-  // with "OK" as soon as it shows; `onShow` runs first, while it is open.
+  // Every modal message dialog (of the layer, or the system's message box) is
+  // read and answered with "OK" as soon as it shows. A test that expects
+  // some says so here; `onShow` runs for each while it is still open.
   void AnswerDialogs(std::function<void(const SeenDialog&)> onShow = nullptr);
   const std::vector<SeenDialog>& Dialogs() const;
 
@@ -64,4 +65,5 @@ class GuiTest : public ::testing::Test {
 
  private:
   std::unique_ptr<DialogAnswerer> answerer_;
+  bool expectDialogs_ = false;
 };

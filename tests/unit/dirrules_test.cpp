@@ -1,12 +1,12 @@
 // Rules of the drive selector and the folder list.
-#include <gtest/gtest.h>
-
 #include "toolkit/dirrules.h"
+
+#include <gtest/gtest.h>
 
 // Readable failure output for the tables below.
 void PrintTo(const FolderEntry& e, std::ostream* os) {
-  *os << "{\"" << e.text << "\", level " << e.level << ", picture "
-      << static_cast<int>(e.picture) << ", \"" << e.path << "\"}";
+  *os << "{\"" << e.text << "\", level " << e.level << ", picture " << static_cast<int>(e.picture)
+      << ", \"" << e.path << "\"}";
 }
 
 namespace {
@@ -101,9 +101,9 @@ TEST(FolderList, EntriesOfADeepFolder) {
       {"Beta", 4, P::Closed, "C:\\Vardex\\Lib\\Win32\\Beta"},
       {"beta2", 4, P::Closed, "C:\\Vardex\\Lib\\Win32\\beta2"},
   };
-  EXPECT_EQ(FolderEntries("C:\\Vardex\\Lib\\Win32", {"beta2", "_Zeta", "Beta", "alpha"},
-                          kPreserving),
-            expected);
+  EXPECT_EQ(
+      FolderEntries("C:\\Vardex\\Lib\\Win32", {"beta2", "_Zeta", "Beta", "alpha"}, kPreserving),
+      expected);
 }
 
 TEST(FolderList, EntriesAtTheTopOfAVolume) {

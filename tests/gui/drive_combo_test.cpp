@@ -1,0 +1,193 @@
+// The drive selector: its entries, selecting drives with the keyboard, the
+// folder list following and leading it, and its open list.
+#include "dir_fixture.h"
+#include "gui_fixture.h"
+#include "toolkit/dirrules.h"
+
+namespace {
+
+std::string CurrentDir() {
+  char cwd[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  return cwd;
+}
+
+class DriveCombo : public GuiTest {
+ protected:
+  // The dialog starts in a folder on C:.
+  void SetUp() override {
+    GuiTest::SetUp();
+    SetCurrentDirectoryA(start_.Path().c_str());
+  }
+  TempDir start_;
+
+  std::vector<std::string> Texts(TDriveComboBox* combo) const {
+    std::vector<std::string> texts;
+    const int n = static_cast<int>(SendMessageA(combo->Handle(), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[MAX_PATH] = {};
+      SendMessageA(combo->Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  // The text of the selected entry, "" when none is selected.
+  std::string Shown(TDriveComboBox* combo) const {
+    const LRESULT i = SendMessageA(combo->Handle(), CB_GETCURSEL, 0, 0);
+    return i < 0 ? "" : Texts(combo)[static_cast<size_t>(i)];
+  }
+};
+
+TEST_F(DriveCombo, OneEntryPerPresentDriveWithTheTextsOfItsKind) {
+  FakeDrives drives({
+      {'c', {DRIVE_FIXED, "System"}},
+      {'l', {DRIVE_FIXED, ""}},
+      {'m', {DRIVE_FIXED, "Data Disk"}},
+      {'n', {DRIVE_CDROM, "", false}},
+      {'o', {DRIVE_REMOTE, "NetLbl", true, "\\\\Server\\Share"}},
+      {'p', {DRIVE_REMOVABLE, "Floppy"}},
+      {'q', {DRIVE_UNKNOWN, "Odd"}},
+      {'r', {DRIVE_REMOTE, "NetLbl2"}},
+      {'s', {DRIVE_RAMDISK, "RAM"}},
+      {'t', {DRIVE_NO_ROOT_DIR, "Gone"}},
+  });
+  StartDialog();
+  const std::vector<std::string> expected = {
+      "c: [system]",          "l: []", "m: [data disk]", "n: []",
+      "o: \\\\server\\share", "p:",    "r: [netlbl2]",   "s: [ram]"};
+  EXPECT_EQ(Texts(form_->DriveComboBox1), expected);
+  EXPECT_EQ(Texts(form_->DriveComboBox2), expected);
+  EXPECT_EQ(FakeDrives::labelsRead.find('p'), std::string::npos) << "removable drives are not read";
+  EXPECT_FALSE(FakeDrives::promptPossible) << "a label read could prompt for a medium";
+  EXPECT_EQ(form_->DriveComboBox1->Drive(), 'c');
+  EXPECT_EQ(Shown(form_->DriveComboBox1), "c: [system]");
+}
+
+TEST_F(DriveCombo, SelectingDrivesWithTheKeyboard) {
+  TempDir onM;
+  onM.Folder("Sub");
+  MappedDrive m('m', onM.Path());
+  FakeDrives drives(
+      {{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, "M"}}, {'n', {DRIVE_CDROM, ""}}});
+  UnreadyDrive n('n', ERROR_NOT_READY);
+  StartDialog();
+  TDriveComboBox* combo = form_->DriveComboBox1;
+  TDirectoryListBox* list = form_->DirectoryListBox1;
+  int changes = 0;
+  list->OnChange = [&](TObject*) { ++changes; };
+  combo->SetFocus();
+
+  // c -> m: the list opens m's current folder, its root; the change applies
+  // without any confirmation.
+  Press(VK_DOWN);
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(list->Directory(), Reported("m:\\"));
+  EXPECT_EQ(CurrentDir(), list->Directory());
+  EXPECT_EQ(changes, 1);
+
+  // m -> n, which has no medium: the error, and the two disagree.
+  AnswerDialogs();
+  Press(VK_DOWN);
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].text, "I/O error 21.");
+  EXPECT_EQ(Dialogs()[0].caption, app_->Title());
+  EXPECT_EQ(combo->Drive(), 'n');
+  EXPECT_EQ(Shown(combo), "n: []");
+  EXPECT_EQ(list->Directory(), Reported("m:\\"));
+  EXPECT_EQ(CurrentDir(), list->Directory());
+  EXPECT_EQ(changes, 1);
+
+  // Back to the list's own drive: the two agree again, without a rebuild.
+  const LRESULT highlight = SendMessageA(list->Handle(), LB_GETCURSEL, 0, 0);
+  SendMessageA(list->Handle(), LB_SETCURSEL, 1, 0);
+  Press(VK_UP);
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(list->Directory(), Reported("m:\\"));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(SendMessageA(list->Handle(), LB_GETCURSEL, 0, 0), 1) << "rebuilt";
+  SendMessageA(list->Handle(), LB_SETCURSEL, static_cast<WPARAM>(highlight), 0);
+
+  // Into Sub on m, then c and m again: m opens the folder the system
+  // reports for it, not the one shown there before.
+  list->SetDirectory("M:\\Sub");
+  Press(VK_UP);
+  EXPECT_EQ(combo->Drive(), 'c');
+  char expectedOnC[MAX_PATH];
+  GetFullPathNameA("C:", MAX_PATH, expectedOnC, nullptr);
+  EXPECT_EQ(list->Directory(), Reported(expectedOnC));
+  EXPECT_EQ(CurrentDir(), list->Directory());
+  // Typing a drive letter selects that drive.
+  PostMessageA(combo->Handle(), WM_CHAR, 'm', 1);
+  Pump();
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(list->Directory(), Reported("m:\\"));
+  EXPECT_EQ(Dialogs().size(), 1u);
+}
+
+TEST_F(DriveCombo, FollowsTheFolderListAcrossDrivesAndShares) {
+  TempDir onM, shared;
+  onM.Folder("Sub");
+  shared.Folder("Dir");
+  MappedDrive m('m', onM.Path());
+  UncShare share("vardexsrv", "pub", shared.Path());
+  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}});
+  StartDialog();
+  TDriveComboBox* combo = form_->DriveComboBox1;
+  TDirectoryListBox* list = form_->DirectoryListBox1;
+
+  list->SetDirectory("M:\\Sub");
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(Shown(combo), "m: []");
+  EXPECT_EQ(list->Directory(), Reported("M:\\Sub"));
+
+  list->SetDirectory(share.Path() + "\\Dir");
+  EXPECT_EQ(combo->Drive(), 0);
+  EXPECT_EQ(Shown(combo), "") << "a UNC path has no drive";
+  EXPECT_EQ(list->Directory(), Reported(share.Path() + "\\Dir"));
+  EXPECT_EQ(SendMessageA(list->Handle(), LB_GETCOUNT, 0, 0), 2);
+
+  // From the share, choosing a drive enters it.
+  combo->SetFocus();
+  PostMessageA(combo->Handle(), WM_CHAR, 'c', 1);
+  Pump();
+  EXPECT_EQ(combo->Drive(), 'c');
+  EXPECT_EQ(DriveLetterOf(list->Directory()), 'c');
+  // The other pair stayed where it was.
+  EXPECT_EQ(form_->DriveComboBox2->Drive(), 'c');
+}
+
+TEST_F(DriveCombo, OpenListTakesEnterAndEscape) {
+  TempDir onM;
+  MappedDrive m('m', onM.Path());
+  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}});
+  StartDialog();
+  TDriveComboBox* combo = form_->DriveComboBox1;
+  combo->SetFocus();
+  EXPECT_FALSE(combo->WantsKey(VK_ESCAPE));
+
+  for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+    SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(combo->WantsKey(key));
+    EXPECT_FALSE(combo->WantsKey(VK_TAB));
+    Press(key);
+    EXPECT_FALSE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_FALSE(app_->Terminated()) << "the key pressed no button";
+    EXPECT_EQ(combo->Drive(), 'c');
+  }
+  // The open list applies each change of selection at once.
+  SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+  Press(VK_DOWN);
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), Reported("m:\\"));
+  Press(VK_ESCAPE);
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(Shown(combo), "m: []") << "the selector shows the drive applied last";
+
+  // With the list closed, Escape is the dialog's.
+  Press(VK_ESCAPE);
+  EXPECT_TRUE(app_->Terminated());
+}
+
+}  // namespace

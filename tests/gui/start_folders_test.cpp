@@ -1,0 +1,172 @@
+// The start folders that the activation handler gives both pickers, and what
+// it does when a folder cannot be entered or a query gives no usable path.
+#include "dir_fixture.h"
+#include "gui_fixture.h"
+#include "toolkit/dirrules.h"
+
+// After windows.h, which the includes above bring.
+#include <commctrl.h>
+
+#include <utility>
+
+namespace {
+
+std::string CurrentDir() {
+  char cwd[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  return cwd;
+}
+
+std::string SystemDir() {
+  char dir[MAX_PATH] = {};
+  GetSystemDirectoryA(dir, MAX_PATH);
+  return dir;
+}
+
+enum class Base { Temp, Drive, Share };
+
+struct StartCase {
+  const char* name;
+  Base base;
+  const char* start;     // below the base
+  const char* expected;  // page 1's folder, below the base
+  char drive;            // what DriveComboBox1 shows, 0 for none
+};
+
+class StartFolders : public GuiTest, public ::testing::WithParamInterface<StartCase> {
+ protected:
+  std::vector<std::string> Shown(TDriveComboBox* combo) const {
+    const LRESULT i = SendMessageA(combo->Handle(), CB_GETCURSEL, 0, 0);
+    if (i < 0) return {};
+    char text[MAX_PATH] = {};
+    SendMessageA(combo->Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(text));
+    return {text};
+  }
+};
+
+TEST_P(StartFolders, PageOneOpensTheParentPageTwoTheSystemDirectory) {
+  const StartCase& c = GetParam();
+  TempDir tree;
+  tree.Folder("A\\B");
+  MappedDrive drive('m', tree.Path());
+  UncShare share("vardexsrv", "pub", tree.Path());
+  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}});
+  const std::string base = c.base == Base::Temp    ? tree.Path() + "\\"
+                           : c.base == Base::Drive ? std::string("M:\\")
+                                                   : share.Path() + "\\";
+  ASSERT_TRUE(SetCurrentDirectoryA((base + c.start).c_str()));
+
+  StartDialog();
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), Reported(base + c.expected));
+  EXPECT_EQ(form_->DriveComboBox1->Drive(), c.drive);
+  EXPECT_EQ(Shown(form_->DriveComboBox1).empty(), c.drive == 0);
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), SystemDir());
+  EXPECT_EQ(form_->DriveComboBox2->Drive(), DriveLetterOf(SystemDir()));
+  EXPECT_EQ(CurrentDir(), SystemDir()) << "the handler leaves the process in the system directory";
+  EXPECT_EQ(Tabs(), std::vector<std::string>{"Components directory"});
+  EXPECT_EQ(VisiblePage(), form_->TabSheet1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartFolders,
+                         ::testing::Values(StartCase{"TwoLevelsDeep", Base::Temp, "A\\B", "A", 'c'},
+                                           StartCase{"OneLevelDeep", Base::Drive, "A", "", 'm'},
+                                           StartCase{"DriveRoot", Base::Drive, "", "", 'm'},
+                                           StartCase{"ShareFolder", Base::Share, "A", "", 0}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                           return info.param.name;
+                         });
+
+// Changes into any "...\.." fail with access denied.
+BOOL WINAPI ParentDenied(LPCSTR path) {
+  const std::string p = path;
+  if (p.size() >= 3 && p.compare(p.size() - 3, 3, "\\..") == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return SetCurrentDirectoryA(path);
+}
+
+class StartFailures : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    tree_.Folder("A\\B");
+    SetCurrentDirectoryA((tree_ / "A\\B").c_str());
+  }
+  TempDir tree_;
+};
+
+TEST_F(StartFailures, ParentThatCannotBeEnteredEndsTheHandler) {
+  ScopedSystemApi seam;
+  Sys().SetCurrentDirectory = ParentDenied;
+  AnswerDialogs();
+  StartDialog();
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].caption, app_->Title());
+  EXPECT_EQ(Dialogs()[0].text, "File access denied.");
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), tree_ / "A\\B");
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), tree_ / "A\\B") << "step 5 did not run";
+  EXPECT_EQ(CurrentDir(), tree_ / "A\\B");
+  EXPECT_EQ(Tabs(),
+            (std::vector<std::string>{"Components directory", "System directory", "Setup!"}));
+  EXPECT_EQ(VisiblePage(), form_->TabSheet1);
+  // The tabs work: a click on the second shows page 2.
+  TabCtrl_SetCurFocus(form_->PageControl1->Handle(), 1);
+  Pump();
+  EXPECT_EQ(VisiblePage(), form_->TabSheet2);
+}
+
+// The handler's queries fail, or give more than its buffer holds, once; the
+// folder lists' own queries get real answers.
+bool failOnce = false;
+DWORD WINAPI NoCurrentDirectory(DWORD size, LPSTR buffer) {
+  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryA(size, buffer);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return 0;
+}
+DWORD WINAPI HugeCurrentDirectory(DWORD size, LPSTR buffer) {
+  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryA(size, buffer);
+  return 300;
+}
+UINT WINAPI NoSystemDirectory(LPSTR buffer, UINT size) {
+  if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
+  return 0;
+}
+UINT WINAPI HugeSystemDirectory(LPSTR buffer, UINT size) {
+  if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
+  return 261;
+}
+
+TEST_F(StartFailures, QueryWithoutUsablePathSkipsThatListOnly) {
+  struct Case {
+    const char* name;
+    decltype(&::GetCurrentDirectoryA) current;
+    decltype(&::GetSystemDirectoryA) system;
+  };
+  const Case cases[] = {
+      {"current directory fails", NoCurrentDirectory, nullptr},
+      {"current directory too long", HugeCurrentDirectory, nullptr},
+      {"system directory fails", nullptr, NoSystemDirectory},
+      {"system directory too long", nullptr, HugeSystemDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCurrentDirectoryA((tree_ / "A\\B").c_str());
+    // The lists take the start folder at creation, before the failing query.
+    Application->CreateForm(Form1);
+    form_ = Form1;
+    ScopedSystemApi seam;
+    if (c.current) Sys().GetCurrentDirectory = c.current;
+    if (c.system) Sys().GetSystemDirectory = c.system;
+    failOnce = true;
+    form_->FormActivate(form_);
+    EXPECT_EQ(form_->DirectoryListBox1->Directory(), c.current ? tree_ / "A\\B" : tree_ / "A");
+    EXPECT_EQ(form_->DirectoryListBox2->Directory(), c.system ? tree_ / "A\\B" : SystemDir());
+    EXPECT_FALSE(form_->TabSheet2->TabVisible());
+    EXPECT_FALSE(form_->TabSheet3->TabVisible());
+    EXPECT_TRUE(form_->TabSheet1->TabVisible());
+  }
+}
+
+}  // namespace
