@@ -21,17 +21,21 @@ rm -rf "$shots" "$fixture"
 mkdir -p "$shots" "$fixture"
 
 # A library tree as a user unpacks it: packages at several depths, next to
-# files that setup must leave alone. setup.exe starts in lib/Win32, so page 1
-# opens lib.
-mkdir -p "$fixture/lib/Win32/Release" "$fixture/lib/Win64/Release" "$fixture/lib/doc"
+# files that setup must leave alone. setup.exe starts in start/here, so page 1
+# opens start; the user picks lib, and on page 2 a target folder C:\vardex-target.
+mkdir -p "$fixture/lib/Win32/Release" "$fixture/lib/Win64/Release" "$fixture/lib/doc" \
+  "$fixture/start/here"
 printf 'runtime package\n' >"$fixture/lib/Win32/Release/vardexrt.bpl"
 printf 'design package\n' >"$fixture/lib/Win32/Release/VardexDsgn.DPL"
 printf 'runtime package, 64-bit\n' >"$fixture/lib/Win64/Release/vardexrt64.bpl"
 printf 'not a package\n' >"$fixture/lib/Win32/Release/vardexrt.dcp"
 printf 'read me\n' >"$fixture/lib/doc/readme.txt"
 packages=(Win32/Release/vardexrt.bpl Win32/Release/VardexDsgn.DPL Win64/Release/vardexrt64.bpl)
+target="$WINEPREFIX/drive_c/vardex-target"
 system32="$WINEPREFIX/drive_c/windows/system32"
-for p in "${packages[@]}" Win32/Release/vardexrt.dcp; do rm -f "$system32/$(basename "$p")"; done
+rm -rf "$target"
+mkdir -p "$target"
+for p in "${packages[@]}"; do rm -f "$system32/$(basename "$p")"; done
 
 exit_file="$shots/exit-code"
 pid_file="$shots/pid"
@@ -53,7 +57,7 @@ fail() {
 # Starts setup.exe in the fixture folder; its exit code lands in $exit_file.
 start_setup() {
   (
-    cd "$fixture/lib/Win32"
+    cd "$fixture/start/here"
     wine "$exe" &
     echo $! >"$pid_file"
     code=0
@@ -117,6 +121,16 @@ shot() {
 
 key() { xdotool key --delay 50 "$@"; }
 
+# The wizard as a screen reader reads it: one line per window (tests/e2e/inspect.cpp).
+inspect() { wine "$build/inspect.exe" "$title" 2>/dev/null | tr -d '\r'; }
+
+# Fails unless a line of the wizard's windows matches the extended regex $1.
+expect() {
+  local dump
+  dump="$(inspect)"
+  grep -Eq -- "$1" <<<"$dump" || fail "no window line matches: $1"$'\n'"$dump"
+}
+
 start_setup
 await_window
 wizard="$window"
@@ -125,14 +139,38 @@ app_window="$(xdotool search --name '^setup$' | head -n 1)"
 [[ -n $app_window ]] || fail "no application window titled \"setup\" for the task bar"
 # No window manager: focus the window directly (windowactivate needs one).
 xdotool windowfocus --sync "$wizard"
+
+# Page 1 opens the parent of the start-up folder; page 2 the system folder.
+expect '^  SysTabControl32 "" visible focused selected=0 tabs=\["Components directory"\]$'
+expect '^      ListBox "" visible selected="start" items=\[.*"e2e-fixture","start","here"\]$'
+expect '^      ListBox "" selected="system32" items=\["C:\\","windows","system32",'
 shot page1
 
-# The focus starts on the tab strip: Tab past the drive selector and the
-# folder list to "Next >>".
-key Tab Tab Tab Return
+# Tab past the drive selector to the folder list; open e2e-fixture above,
+# then its subfolder lib.
+key Tab Tab Up Return
+expect '^      ListBox "" visible focused selected="e2e-fixture" items=\[.*"e2e-fixture","lib","start"\]$'
+key Down Return
+expect '^      ListBox "" visible focused selected="lib" items=\[.*"e2e-fixture","lib","doc","Win32","Win64"\]$'
+shot page1-lib
+key Tab Return
+expect 'tabs=\["System directory"\]$'
+expect '^  SysTabControl32 .*$'
 shot page2
-# No control has the focus now: Tab reaches the tab strip, then "Next >>".
-key Tab Tab Return
+
+# No control has the focus now: Tab reaches the tab strip, "Next >>", the
+# drive selector and the folder list. Open the drive root, then
+# vardex-target, the folder before windows.
+key Tab Tab Tab Tab Home Return
+expect '^      ListBox "" visible focused selected="C:\\" items=.*"vardex-target","windows"\]$'
+key End Up
+expect '^      ListBox "" visible focused selected="vardex-target"'
+key Return
+expect '^      ListBox "" visible focused selected="vardex-target" items=\["C:\\","vardex-target"\]$'
+shot page2-target
+# Back to "Next >>", the page's first tab stop, and on to page 3.
+key shift+Tab shift+Tab Return
+expect 'tabs=\["Setup!"\]$'
 shot page3
 
 # Enter presses "Run setup!", the page's default button.
@@ -148,12 +186,18 @@ key Return
 await_gone setup
 
 for p in "${packages[@]}"; do
-  target="$system32/$(basename "$p")"
-  cmp -s "$fixture/lib/$p" "$target" || fail "$(basename "$p") not copied into the system folder"
+  name="$(basename "$p")"
+  cmp -s "$fixture/lib/$p" "$target/$name" || fail "$name not copied into the folder picked on page 2"
+  [[ ! -e $system32/$name ]] || fail "$name copied into the system folder, not the one picked"
 done
-[[ ! -e $system32/vardexrt.dcp ]] || fail "a file that is no package was copied"
+[[ ! -e $target/vardexrt.dcp ]] || fail "a file that is no package was copied"
 
-# Back on page 3, idle again: Escape presses "Quit".
+# Page 3 is idle again: the label is back to "-", both buttons enabled.
+expect '^      Static "-" visible$'
+expect '^      Button "Run setup!" visible$'
+expect '^      Button "Quit" visible$'
+
+# Escape presses "Quit".
 xdotool windowfocus --sync "$wizard"
 key Escape
 await_exit 30 Escape
