@@ -201,13 +201,10 @@ const char kDoneMessage[] = "Setup done.";
 const char kInstallHint[] =
     "Now you have to install Vardex design packages in your Borland environment";
 
-bool IsPackageFile(const std::string& path) {
-  const size_t sep = LastSeparator(path);
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return false;
-  const size_t length = path.size() - dot;
-  return (length == 4) && (AsciiSameText(path.c_str() + dot, ".bpl") ||
-                           AsciiSameText(path.c_str() + dot, ".dpl"));
+// `name`: the file-name part of a path.
+bool IsPackageFile(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot && std::strlen(dot) == 4 && (AsciiSameText(dot, ".bpl") || AsciiSameText(dot, ".dpl"));
 }
 
 }  // namespace
@@ -297,7 +294,7 @@ void TForm1::VisitEntry(const std::string& path, DWORD attributes) {
   }
   if (path.size() == ownFileName_.size() && AsciiSameText(path.c_str(), ownFileName_.c_str()))
     return;
-  if (IsPackageFile(path)) PackageList->Add(path);
+  if (IsPackageFile(name)) PackageList->Add(path);
   Label4->SetCaption(path);
   Application->ProcessMessages();
 }

@@ -64,5 +64,6 @@ void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
   }
   self->seen_.push_back(seen);
   if (self->onShow_) self->onShow_(seen);
-  if (ok) SendMessageA(ok, BM_CLICK, 0, 0);
+  if (self->answer_) self->answer_(found.dialog);
+  else if (ok) SendMessageA(ok, BM_CLICK, 0, 0);
 }

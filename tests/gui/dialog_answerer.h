@@ -27,6 +27,8 @@ class DialogAnswerer {
 
   // `onShow` runs for each dialog while it is still open.
   void SetOnShow(std::function<void(const SeenDialog&)> onShow) { onShow_ = std::move(onShow); }
+  // How a dialog is answered; by default its "OK" button is clicked.
+  void SetAnswer(std::function<void(HWND dialog)> answer) { answer_ = std::move(answer); }
   const std::vector<SeenDialog>& Seen() const { return seen_; }
 
  private:
@@ -34,5 +36,6 @@ class DialogAnswerer {
   static DialogAnswerer* current_;
   UINT_PTR timer_ = 0;
   std::function<void(const SeenDialog&)> onShow_;
+  std::function<void(HWND dialog)> answer_;
   std::vector<SeenDialog> seen_;
 };

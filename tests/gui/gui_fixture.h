@@ -58,6 +58,7 @@ class GuiTest : public ::testing::Test {
   // some says so here; `onShow` runs for each while it is still open.
   void AnswerDialogs(std::function<void(const SeenDialog&)> onShow = nullptr);
   const std::vector<SeenDialog>& Dialogs() const;
+  DialogAnswerer& Answerer() { return *answerer_; }
 
   std::unique_ptr<TApplication> app_;
   TForm1* form_ = nullptr;
