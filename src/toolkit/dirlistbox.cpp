@@ -175,23 +175,9 @@ bool TDirectoryListBox::HandleNotification(UINT msg, WPARAM, LPARAM lParam, LRES
 }
 
 void TDirectoryListBox::Draw(const DRAWITEMSTRUCT& item) {
-  HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
-  const bool selected = item.itemState & ODS_SELECTED;
-  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (item.itemID < entries_.size()) {
-    const FolderEntry& e = entries_[item.itemID];
-    TForm* form = Form();
-    const int indent = form ? form->Scale(kIndent) : kIndent;
-    const int side = r.bottom - r.top;
-    RECT box = {r.left + 2 + e.level * indent, r.top, 0, r.bottom};
-    box.right = box.left + side;
-    DrawFolderPicture(dc, box, e.picture);
-    RECT text = {box.right + 3, r.top, r.right, r.bottom};
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawTextA(dc, e.text.c_str(), static_cast<int>(e.text.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-  }
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
+  const FolderEntry& e = entries_[item.itemID];
+  DrawFileItem(item, 2 + e.level * Form()->Scale(kIndent), item.rcItem.bottom - item.rcItem.top,
+               [&e](HDC dc, const RECT& box) { DrawFolderPicture(dc, box, e.picture); },
+               e.text.c_str());
 }

@@ -153,22 +153,11 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
 }
 
 void TDriveComboBox::Draw(const DRAWITEMSTRUCT& item) {
-  HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
-  const bool selected = item.itemState & ODS_SELECTED;
-  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (item.itemID < entries_.size()) {
-    const int side = std::min<int>(r.bottom - r.top, Form() ? Form()->Scale(kItemHeight) : 16);
-    RECT box = {r.left + 2, r.top + (r.bottom - r.top - side) / 2, 0, 0};
-    box.right = box.left + side;
-    box.bottom = box.top + side;
-    DrawDrivePicture(dc, box, entries_[item.itemID].kind);
-    char text[MAX_PATH + 8] = {};
-    SendMessageA(Handle(), CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-    RECT textBox = {box.right + 4, r.top, r.right, r.bottom};
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawTextA(dc, text, -1, &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-  }
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
+  const int side = std::min<int>(item.rcItem.bottom - item.rcItem.top, Form()->Scale(kItemHeight));
+  char text[MAX_PATH + 8] = {};
+  SendMessageA(Handle(), CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+  const DriveKind kind = entries_[item.itemID].kind;
+  DrawFileItem(item, 2, side, [kind](HDC dc, const RECT& box) { DrawDrivePicture(dc, box, kind); },
+               text);
 }

@@ -113,3 +113,22 @@ void DrawDrivePicture(HDC dc, const RECT& box, DriveKind kind) {
       break;
   }
 }
+
+void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
+                  const std::function<void(HDC, const RECT&)>& picture, const char* text) {
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  const bool selected = item.itemState & ODS_SELECTED;
+  FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (picture) {
+    RECT box = {r.left + pictureLeft, r.top + (r.bottom - r.top - side) / 2, 0, 0};
+    box.right = box.left + side;
+    box.bottom = box.top + side;
+    picture(dc, box);
+    RECT textBox = {box.right + 3, r.top, r.right, r.bottom};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextA(dc, text, -1, &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+}

@@ -4,7 +4,16 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "toolkit/dirrules.h"
 
 void DrawFolderPicture(HDC dc, const RECT& box, FolderPicture picture);
 void DrawDrivePicture(HDC dc, const RECT& box, DriveKind kind);
+
+// One owner-drawn entry of a file control: the background of its state, a
+// square picture box of `side` pixels whose left edge is `pictureLeft` from the
+// item's, vertically centred, the text after it, and the focus rectangle.
+// Without a picture only the background and the focus are drawn.
+void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
+                  const std::function<void(HDC, const RECT&)>& picture, const char* text);
