@@ -33,7 +33,7 @@ namespace {
 struct Options {
   long files = 100000;
   long folders = 10000;
-  int repeat = 3;
+  int repeat = 5;
 };
 
 constexpr long kPackageEvery = 100;  // 1% of the files are packages
@@ -270,9 +270,22 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+// This process's own processor time: the part of a measure that is not
+// spent waiting for the Wine server or for other processes.
+double CpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const auto seconds = [](const FILETIME& t) {
+    return static_cast<double>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) /
+           1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
 struct Series {
   const char* name;
   std::vector<double> seconds;
+  std::vector<double> cpu;
   std::vector<Tally> tallies;
 
   double Median() const { return ::Median(seconds); }
@@ -289,7 +302,7 @@ struct Series {
 void PrintSeries(const Series& s) {
   std::printf("%-22s %.3f s  (median of %zu:", s.name, s.Median(), s.seconds.size());
   for (double v : s.seconds) std::printf(" %.3f", v);
-  std::printf(")\n");
+  std::printf(")  cpu %.3f s\n", ::Median(s.cpu));
 }
 
 double MegaBytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -307,7 +320,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options) || options.folders > options.files) {
     std::fprintf(stderr, "usage: run_bench [--files N] [--folders M] [--repeat R]\n"
-                         "  (defaults: 100000 files in 10000 folders, 3 repetitions)\n");
+                         "  (defaults: 100000 files in 10000 folders, 5 repetitions)\n");
     return 2;
   }
 
@@ -331,14 +344,18 @@ int main(int argc, char** argv) {
   Sys().CopyFile = RunCounts::Copy;
   DialogAnswerer answerer;
 
-  Series floor{"floor", {}, {}}, queue{"floor + queue", {}, {}}, run{"run", {}, {}};
+  Series floor{"floor", {}, {}, {}}, queue{"floor + queue", {}, {}, {}}, run{"run", {}, {}, {}};
+  Series* order[] = {&floor, &queue, &run};
   for (int i = 0; i < options.repeat; ++i) {
     Progress(("pass " + std::to_string(i + 1) + " of " + std::to_string(options.repeat)).c_str());
-    for (Series* s : {&floor, &queue, &run}) {
+    // Each pass starts with the next measure, so none always comes first.
+    for (int k = 0; k < 3; ++k) {
+      Series* s = order[(i + k) % 3];
       if (s == &run) PrepareRun(form, tree);
-      const double start = Seconds();
+      const double start = Seconds(), startCpu = CpuSeconds();
       const Tally tally = s == &run ? Run(form) : Floor(tree, s == &queue);
       s->seconds.push_back(Seconds() - start);
+      s->cpu.push_back(CpuSeconds() - startCpu);
       s->tallies.push_back(tally);
     }
   }

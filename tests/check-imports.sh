@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Usage: check-imports.sh EXE...
-# Fails unless every DLL that each EXE imports is one that every Windows has.
-# setup.exe ships alone, so the C++ runtime, libgcc and winpthread must be
-# linked in (-static), never imported.
+# Fails unless every DLL that each EXE imports is one that every Windows has
+# and loads from the system folder whatever lies beside the program: known
+# DLLs, and the common controls, which the manifest takes from the system's
+# side-by-side store. setup.exe ships alone, so the C++ runtime, libgcc and
+# winpthread must be linked in (-static), never imported; any other system
+# DLL is loaded at run time from the system folder only.
 set -euo pipefail
 
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}  # reads 32- and 64-bit PE files
-allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll shell32.dll mpr.dll advapi32.dll msvcrt.dll "
+allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll msvcrt.dll "
 
 [[ $# -gt 0 ]] || { echo "usage: $0 EXE..." >&2; exit 2; }
 status=0

@@ -27,6 +27,12 @@ void TTabSheet::SetTabVisible(bool visible) {
 }
 
 TPageControl::TPageControl(TControl* parent) : TControl(parent) {
+  // The tab strip's window class comes with the common controls.
+  static const bool registered = [] {
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_TAB_CLASSES};
+    return InitCommonControlsEx(&icc);
+  }();
+  (void)registered;
   TabStop = true;
   CreateStandard(WC_TABCONTROLA,
                  WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE, 0,

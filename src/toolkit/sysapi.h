@@ -6,6 +6,11 @@
 #include <windows.h>
 #include <winnetwk.h>
 
+// The network provider's WNetGetConnectionA, loaded from the system folder on
+// first use: mpr.dll is no known DLL, so importing it would let a copy beside
+// the program be loaded in its place.
+DWORD APIENTRY SystemWNetGetConnection(LPCSTR localName, LPSTR remoteName, LPDWORD length);
+
 struct SystemApi {
   decltype(&::FindFirstFileA) FindFirstFile = ::FindFirstFileA;
   decltype(&::FindNextFileA) FindNextFile = ::FindNextFileA;
@@ -21,7 +26,7 @@ struct SystemApi {
   decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;
   decltype(&::GetVolumeInformationA) GetVolumeInformation = ::GetVolumeInformationA;
   decltype(&::GetLastError) GetLastError = ::GetLastError;
-  decltype(&::WNetGetConnectionA) WNetGetConnection = ::WNetGetConnectionA;
+  decltype(&::WNetGetConnectionA) WNetGetConnection = SystemWNetGetConnection;
   decltype(&::GetModuleFileNameA) GetModuleFileName = ::GetModuleFileNameA;
 };
 
