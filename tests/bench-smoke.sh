@@ -10,7 +10,8 @@ files=300
 folders=30
 packages=3  # one file in a hundred
 
-out="$(wine "$exe" --files "$files" --folders "$folders" --repeat 1 </dev/null)"
+# Wine's console ends lines with CR LF.
+out="$(wine "$exe" --files "$files" --folders "$folders" --repeat 1 </dev/null | tr -d '\r')"
 printf '%s\n' "$out"
 
 status=0
