@@ -27,6 +27,9 @@ std::string ModuleFileName() {
 
 TApplication::TApplication() : TControl(nullptr) {
   Application = this;
+  // Entering a drive without a medium fails with an error instead of asking
+  // for a disk in a box of the system's.
+  SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS);
   exeName_ = ModuleFileName();
   title_ = TitleFromExeName(exeName_);
   RegisterOwnClass(kAppClass, nullptr, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)));

@@ -127,11 +127,20 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
           return true;
         }
-        case CBN_CLOSEUP:
-          // A list closed with Escape may put back the entry it was opened
-          // on; the selector keeps showing the drive last applied.
-          ShowDrive(drive_);
+        case CBN_SELENDOK:
+          selEndOk_ = true;
           return true;
+        case CBN_SELENDCANCEL:
+          selEndOk_ = false;
+          return true;
+        case CBN_CLOSEUP: {
+          const LRESULT index = SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
+          if (selEndOk_ && index >= 0 && static_cast<size_t>(index) < entries_.size())
+            SetDrive(entries_[static_cast<size_t>(index)].letter);
+          else
+            ShowDrive(drive_);
+          return true;
+        }
         default:
           return false;
       }
@@ -155,9 +164,11 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
 void TDriveComboBox::Draw(const DRAWITEMSTRUCT& item) {
   if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
   const int side = std::min<int>(item.rcItem.bottom - item.rcItem.top, Form()->Scale(kItemHeight));
-  char text[MAX_PATH + 8] = {};
-  SendMessageA(Handle(), CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+  // A network name can be long: size the text by what the entry holds.
+  const LRESULT length = SendMessageA(Handle(), CB_GETLBTEXTLEN, item.itemID, 0);
+  std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+  SendMessageA(Handle(), CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(&text[0]));
   const DriveKind kind = entries_[item.itemID].kind;
   DrawFileItem(item, 2, side, [kind](HDC dc, const RECT& box) { DrawDrivePicture(dc, box, kind); },
-               text);
+               text.c_str());
 }

@@ -50,4 +50,5 @@ class TDriveComboBox : public TControl {
   TDirectoryListBox* dirList_ = nullptr;
   std::vector<Entry> entries_;
   char drive_ = 0;
+  bool selEndOk_ = false;
 };

@@ -24,7 +24,7 @@ mkdir -p "$shots" "$fixture"
 # files that setup must leave alone. setup.exe starts in start/here, so page 1
 # opens start; the user picks lib, and on page 2 a target folder C:\vardex-target.
 mkdir -p "$fixture/lib/Win32/Release" "$fixture/lib/Win64/Release" "$fixture/lib/doc" \
-  "$fixture/start/here"
+  "$fixture/lib/gone" "$fixture/start/here"
 printf 'runtime package\n' >"$fixture/lib/Win32/Release/vardexrt.bpl"
 printf 'design package\n' >"$fixture/lib/Win32/Release/VardexDsgn.DPL"
 printf 'runtime package, 64-bit\n' >"$fixture/lib/Win64/Release/vardexrt64.bpl"
@@ -124,6 +124,23 @@ key() { xdotool key --delay 50 "$@"; }
 # The wizard as a screen reader reads it: one line per window (tests/e2e/inspect.cpp).
 inspect() { wine "$build/inspect.exe" "$title" 2>/dev/null | tr -d '\r'; }
 
+# The texts of setup's message box (the system's, titled with the application title).
+inspect_box() { wine "$build/inspect.exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
+
+# Clicks ($3 times) the item titled $2 of the $1-th folder list (0: page 1's).
+click_item() {
+  local items index=-1 i=0 point
+  items="$(inspect | grep -E '^      ListBox ' | sed -n "$(($1 + 1))p" | sed 's/.* items=\[//; s/\]$//')"
+  while IFS= read -r item; do
+    [[ $item == "\"$2\"" ]] && index=$i
+    i=$((i + 1))
+  done < <(tr ',' '\n' <<<"$items")
+  ((index >= 0)) || fail "no item \"$2\" in folder list $1: $items"
+  point="$(wine "$build/inspect.exe" "$title" --item "$1" "$index" 2>/dev/null | tr -d '\r')"
+  # shellcheck disable=SC2086
+  xdotool mousemove --sync $point click --repeat "$3" --delay 80 1
+}
+
 # Fails unless a line of the wizard's windows matches the extended regex $1.
 expect() {
   local dump
@@ -146,13 +163,32 @@ expect '^      ListBox "" visible selected="start" items=\[.*"e2e-fixture","star
 expect '^      ListBox "" selected="system32" items=\["C:\\","windows","system32",'
 shot page1
 
-# Tab past the drive selector to the folder list; open e2e-fixture above,
-# then its subfolder lib.
-key Tab Tab Up Return
+# A double click opens e2e-fixture above; a single click on its subfolder lib
+# only highlights it, and Enter opens it.
+click_item 0 e2e-fixture 2
 expect '^      ListBox "" visible focused selected="e2e-fixture" items=\[.*"e2e-fixture","lib","start"\]$'
-key Down Return
-expect '^      ListBox "" visible focused selected="lib" items=\[.*"e2e-fixture","lib","doc","Win32","Win64"\]$'
+click_item 0 lib 1
+expect '^      ListBox "" visible focused selected="lib" items=\[.*"e2e-fixture","lib","start"\]$'
+key Return
+expect '^      ListBox "" visible focused selected="lib" items=\[.*"e2e-fixture","lib","doc","gone","Win32","Win64"\]$'
 shot page1-lib
+
+# A folder removed after it was listed cannot be opened: the error shows in
+# the system's message box, captioned with the application title, and the
+# list keeps its folder.
+rmdir "$fixture/lib/gone"
+click_item 0 gone 1
+key Return
+await_window setup
+shot error-gone
+error_text="$(inspect_box)"
+[[ $error_text == *"File not found."* ]] || fail "the error box says: $error_text"
+key Return
+await_gone setup
+xdotool windowfocus --sync "$wizard"
+expect '^      ListBox "" visible focused selected="gone" items=\[.*"lib","doc","gone","Win32","Win64"\]$'
+key Up Up
+expect '^      ListBox "" visible focused selected="lib" '
 key Tab Return
 expect 'tabs=\["System directory"\]$'
 expect '^  SysTabControl32 .*$'

@@ -4,10 +4,14 @@
 // lines.
 //
 // Usage: inspect.exe "Window title"
+//        inspect.exe "Window title" --item N I
+//          prints the screen point "x y" at the middle of item I of the N-th
+//          list box (counted from 0 in the order of the dump), for a click.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -87,11 +91,34 @@ void Print(HWND hwnd, int depth) {
     Print(child, depth + 1);
 }
 
+// The N-th list box below `hwnd`, depth first as the dump lists them.
+HWND NthListBox(HWND hwnd, int& n) {
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) == "ListBox" && n-- == 0) return child;
+    if (HWND found = NthListBox(child, n)) return found;
+  }
+  return nullptr;
+}
+
+int PrintItemPoint(HWND window, int n, int item) {
+  HWND list = NthListBox(window, n);
+  RECT r;
+  if (!list || SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(item),
+                            reinterpret_cast<LPARAM>(&r)) == LB_ERR) {
+    std::fprintf(stderr, "no such list item\n");
+    return 1;
+  }
+  POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &p);
+  std::printf("%ld %ld\n", p.x, p.y);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: inspect.exe \"Window title\"\n");
+  if (argc != 2 && !(argc == 5 && std::string(argv[2]) == "--item")) {
+    std::fprintf(stderr, "usage: inspect.exe \"Window title\" [--item N I]\n");
     return 2;
   }
   HWND window = FindWindowA(nullptr, argv[1]);
@@ -99,6 +126,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no window \"%s\"\n", argv[1]);
     return 1;
   }
+  if (argc == 5) return PrintItemPoint(window, std::atoi(argv[3]), std::atoi(argv[4]));
   DWORD pid = 0;
   const DWORD thread = GetWindowThreadProcessId(window, &pid);
   process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);

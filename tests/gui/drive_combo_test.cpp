@@ -190,4 +190,40 @@ TEST_F(DriveCombo, OpenListTakesEnterAndEscape) {
   EXPECT_TRUE(app_->Terminated());
 }
 
+TEST_F(DriveCombo, PickingFromTheOpenListByMouseOrLetterApplies) {
+  TempDir onM, onN;
+  MappedDrive m('m', onM.Path());
+  MappedDrive n('n', onN.Path());
+  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}, {'n', {DRIVE_FIXED, ""}}});
+  StartDialog();
+  TDriveComboBox* combo = form_->DriveComboBox1;
+  combo->SetFocus();
+
+  // A click on the entry of m: in the open list.
+  SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+  RECT r;
+  SendMessageA(info.hwndList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM(r.left + 20, (r.top + r.bottom) / 2);
+  PostMessageA(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(info.hwndList, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_FALSE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(combo->Drive(), 'm');
+  EXPECT_EQ(Shown(combo), "m: []");
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), Reported("m:\\"));
+
+  // A drive letter typed into the open list, then Enter.
+  SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+  PostMessageA(combo->Handle(), WM_CHAR, 'n', 1);
+  Pump();
+  Press(VK_RETURN);
+  EXPECT_FALSE(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(combo->Drive(), 'n');
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), Reported("n:\\"));
+  EXPECT_FALSE(app_->Terminated());
+}
+
 }  // namespace
