@@ -87,6 +87,17 @@ BOOL WINAPI ParentDenied(LPCSTR path) {
   return SetCurrentDirectoryA(path);
 }
 
+// Changes into the system directory fail with access denied.
+BOOL WINAPI SystemDirectoryDenied(LPCSTR path) {
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  if (lstrcmpiA(path, system) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return SetCurrentDirectoryA(path);
+}
+
 class StartFailures : public GuiTest {
  protected:
   void SetUp() override {
@@ -136,6 +147,19 @@ UINT WINAPI NoSystemDirectory(LPSTR buffer, UINT size) {
 UINT WINAPI HugeSystemDirectory(LPSTR buffer, UINT size) {
   if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
   return 261;
+}
+
+TEST_F(StartFailures, SystemDirectoryThatCannotBeEnteredLeavesTheTabs) {
+  ScopedSystemApi seam;
+  Sys().SetCurrentDirectory = SystemDirectoryDenied;
+  AnswerDialogs();
+  StartDialog();
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].text, "File access denied.");
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), tree_ / "A");
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), tree_ / "A\\B") << "page 2 keeps the start-up folder";
+  EXPECT_EQ(CurrentDir(), tree_ / "A");
+  EXPECT_EQ(Tabs().size(), 3u);
 }
 
 TEST_F(StartFailures, QueryWithoutUsablePathSkipsThatListOnly) {
