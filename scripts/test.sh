@@ -28,6 +28,9 @@ fi
 
 # A fresh prefix per run, so no test sees what an earlier run left behind.
 wine_env "$build/wineprefix"
+# Keep Wine's error lines: a test that fails for a reason only Wine knows
+# (no display, a missing DLL) then says so in its output.
+export WINEDEBUG=-all,err+all
 wine_started=1
 wineserver -k >/dev/null 2>&1 || true  # a server left from an interrupted run
 rm -rf "$WINEPREFIX"

@@ -16,7 +16,9 @@ export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG="${WINEDEBUG:--al
 
 title="Vardex Setup"
 shots="$build/e2e-shots"
-fixture="$build/e2e-fixture"
+# On drive C: of the prefix, so that the folder lists show the same short
+# chains wherever the checkout lies, every item in view.
+fixture="$WINEPREFIX/drive_c/e2e-fixture"
 rm -rf "$shots" "$fixture"
 mkdir -p "$shots" "$fixture"
 
@@ -47,6 +49,7 @@ trap cleanup EXIT
 
 fail() {
   echo "e2e: $*" >&2
+  import -window root "$shots/failure.png" 2>/dev/null && echo "e2e: the screen then: $shots/failure.png" >&2
   if [[ -s $shots/wine.log ]]; then
     echo "--- Wine's output:" >&2
     cat "$shots/wine.log" >&2
@@ -136,7 +139,8 @@ click_item() {
     i=$((i + 1))
   done < <(tr ',' '\n' <<<"$items")
   ((index >= 0)) || fail "no item \"$2\" in folder list $1: $items"
-  point="$(wine "$build/inspect.exe" "$title" --item "$1" "$index" 2>/dev/null | tr -d '\r')"
+  point="$(wine "$build/inspect.exe" "$title" --item "$1" "$index" 2>"$shots/inspect.err" | tr -d '\r')"
+  [[ $point =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot click \"$2\" in folder list $1: $(<"$shots/inspect.err")"
   # shellcheck disable=SC2086
   xdotool mousemove --sync $point click --repeat "$3" --delay 80 1
 }

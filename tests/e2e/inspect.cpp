@@ -109,6 +109,12 @@ int PrintItemPoint(HWND window, int n, int item) {
     return 1;
   }
   POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  RECT client;
+  GetClientRect(list, &client);
+  if (!PtInRect(&client, p)) {
+    std::fprintf(stderr, "list item out of view\n");
+    return 1;
+  }
   ClientToScreen(list, &p);
   std::printf("%ld %ld\n", p.x, p.y);
   return 0;
