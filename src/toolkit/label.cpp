@@ -4,7 +4,10 @@
 
 namespace {
 
-constexpr ULONGLONG kMinInterval = 16;  // milliseconds between two repaints
+// 25 pictures a second: a path that changes this often is seen moving, and
+// each repaint (a round trip to the window system) stays a small share of a
+// run however fast it walks.
+constexpr ULONGLONG kMinInterval = 40;  // milliseconds between two repaints
 constexpr UINT_PTR kCatchUpTimer = 1;
 
 }  // namespace
@@ -37,11 +40,16 @@ void TLabel::Place(int left, int top, int width, int height) {
 
 void TLabel::SetCaption(const std::string& text) {
   caption_ = text;
-  if (GetTickCount64() - shownAt_ >= kMinInterval) {
+  // While captions keep coming, the catch-up timer alone shows them, one
+  // each tick; it stops at the first tick that finds nothing new.
+  if (!timerRunning_ && GetTickCount64() - shownAt_ >= kMinInterval) {
     ShowCaption();
-  } else if (!pending_) {
-    pending_ = true;
+    return;
+  }
+  pending_ = true;
+  if (!timerRunning_) {
     SetTimer(Handle(), kCatchUpTimer, static_cast<UINT>(kMinInterval), nullptr);
+    timerRunning_ = true;
   }
 }
 
@@ -51,10 +59,7 @@ void TLabel::Update() {
 }
 
 void TLabel::ShowCaption() {
-  if (pending_) {
-    KillTimer(Handle(), kCatchUpTimer);
-    pending_ = false;
-  }
+  pending_ = false;
   TControl::SetCaption(caption_);
   shownAt_ = GetTickCount64();
   ++paintCount_;
@@ -62,7 +67,12 @@ void TLabel::ShowCaption() {
 
 LRESULT TLabel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_TIMER && wParam == kCatchUpTimer) {
-    ShowCaption();
+    if (pending_) {
+      ShowCaption();
+    } else {
+      KillTimer(Handle(), kCatchUpTimer);
+      timerRunning_ = false;
+    }
     return 0;
   }
   return TControl::HandleMessage(msg, wParam, lParam);

@@ -2,8 +2,8 @@
 //
 // A caption may change far more often than a screen can show (a run reports
 // every file it visits): the window text, and with it the picture, follows
-// the caption at most about 60 times a second, and catches up within that
-// delay on its own.
+// the caption at most 25 times a second, and catches up within that delay
+// on its own.
 #pragma once
 
 #include "toolkit/control.h"
@@ -32,5 +32,6 @@ class TLabel : public TControl {
   std::string caption_;
   ULONGLONG shownAt_ = 0;
   bool pending_ = false;
+  bool timerRunning_ = false;
   int paintCount_ = 0;
 };

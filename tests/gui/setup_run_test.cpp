@@ -388,4 +388,29 @@ TEST_F(SetupRun, UserCanGoBackAndChangeFoldersDuringTheWalk) {
   ExpectIdle();
 }
 
+// A walk sets the progress line for every file, far faster than a screen
+// shows; the line repaints at most 25 times a second and still ends on the
+// latest path by itself.
+TEST_F(SetupRun, ProgressLineRepaintsAtScreenPaceAndCatchesUp) {
+  TLabel* label = StartDialog()->Label4;
+  const int paintsBefore = label->PaintCount();
+  const ULONGLONG start = GetTickCount64();
+  std::string path;
+  for (int i = 0; i < 20000; ++i) {
+    path = "C:\\tree\\file" + std::to_string(i) + ".txt";
+    label->SetCaption(path);
+    if (i % 100 == 0) app_->ProcessMessages();
+  }
+  const ULONGLONG elapsed = GetTickCount64() - start;
+  EXPECT_LE(label->PaintCount() - paintsBefore, static_cast<int>(elapsed / 40 + 2));
+  EXPECT_EQ(label->Caption(), path);
+
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (WindowTextOf(label) != path && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    app_->ProcessMessages();
+  }
+  EXPECT_EQ(WindowTextOf(label), path) << "the last caption shows without another change";
+}
+
 }  // namespace
