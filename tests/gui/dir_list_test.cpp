@@ -205,6 +205,25 @@ TEST_F(DirList, FolderThatCannotBeEnteredChangesNothing) {
   EXPECT_EQ(form_->DirectoryListBox2->Directory(), other);
 }
 
+// On a share reached without a drive letter the chain starts at the server
+// and share, and that first entry opens the share's top.
+TEST_F(DirList, ShareWithoutDriveLetter) {
+  UncShare share("vardexsrv", "pub", tree_.Path());
+  OpenTree();
+  list_->SetDirectory(share.Path() + "\\Zeta");
+  EXPECT_EQ(list_->Directory(), Reported(share.Path() + "\\Zeta"));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{share.Path(), "Zeta", "Deep"}));
+  EXPECT_EQ(Highlighted(), 1);
+  EXPECT_EQ(form_->DriveComboBox1->Drive(), 0) << "no drive for a share";
+
+  DoubleClick(0);
+  EXPECT_EQ(list_->Directory(), Reported(share.Path() + "\\"));
+  EXPECT_EQ(CurrentDir(), list_->Directory());
+  EXPECT_EQ(Texts(), (std::vector<std::string>{share.Path(), "Alpha", "beta", "Zeta"}));
+  EXPECT_EQ(Highlighted(), 0);
+  EXPECT_EQ(changes_, 2);
+}
+
 // File-system flags for every volume, through the seam.
 DWORD volumeFlags = 0;
 BOOL WINAPI FlagsOnly(LPCSTR, LPSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags, LPSTR, DWORD) {
