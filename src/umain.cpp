@@ -226,7 +226,9 @@ void TForm1::Button4Click(TObject*) {
   SearchMask = "*.*";
   ownFileName_ = Application->ExeName();
   try {
-    ScanFolder(DirectoryListBox1->Directory());
+    // A copy: a change on page 1 during the walk does not reach it.
+    const std::string components = DirectoryListBox1->Directory();
+    ScanFolder(components);
     Label4->Update();  // the last path visited shows before the copying starts
     const CopyOutcome outcome = CopyPackages();
     PackageList.reset();

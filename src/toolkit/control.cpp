@@ -42,6 +42,10 @@ TControl::TControl(TControl* parent) : parent_(parent) {
 
 TControl::~TControl() {
   if (hwnd_) {
+    // A standard control gets its own procedure back first: it frees what it
+    // keeps per window when it sees the window's last messages.
+    if (classProc_)
+      SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }

@@ -14,10 +14,12 @@ constexpr UINT_PTR kCatchUpTimer = 1;
 
 TLabel::TLabel(TControl* parent, const std::string& caption, Align align)
     : TControl(parent), caption_(caption) {
-  // No prefix: a path with "&" in it shows as it is.
+  // No prefix: a path with "&" in it shows as it is. One line, never wrapped
+  // at spaces: a long path keeps its middle in view, centred or not.
   CreateStandard("STATIC",
-                 WS_VISIBLE | SS_NOPREFIX | (align == Align::Center ? SS_CENTER : SS_LEFT), 0,
-                 caption);
+                 WS_VISIBLE | SS_NOPREFIX | SS_CENTERIMAGE |
+                     (align == Align::Center ? SS_CENTER : SS_LEFT),
+                 0, caption);
 }
 
 void TLabel::Place(int left, int top, int width, int height) {

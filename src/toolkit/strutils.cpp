@@ -73,6 +73,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 std::string TitleFromExeName(const std::string& exePath) {
   std::string title = ExtractFileName(exePath);
   title = title.substr(0, title.find('.'));
-  if (title.size() > 1) CharLowerBuffA(&title[1], static_cast<DWORD>(title.size() - 1));
+  // Everything after the first character, which may take two bytes.
+  const size_t first = static_cast<size_t>(CharNextA(title.c_str()) - title.c_str());
+  if (title.size() > first)
+    CharLowerBuffA(&title[first], static_cast<DWORD>(title.size() - first));
   return title;
 }
