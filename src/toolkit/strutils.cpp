@@ -72,7 +72,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::string TitleFromExeName(const std::string& exePath) {
   std::string title = ExtractFileName(exePath);
-  title = title.substr(0, title.find('.'));
+  if (const size_t dot = title.find('.'); dot != std::string::npos) title.resize(dot);
   // Everything after the first character, which may take two bytes.
   const size_t first = static_cast<size_t>(CharNextA(title.c_str()) - title.c_str());
   if (title.size() > first)
