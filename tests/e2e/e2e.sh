@@ -124,23 +124,23 @@ shot() {
 
 key() { xdotool key --delay 50 "$@"; }
 
-# The wizard as a screen reader reads it: one line per window (tests/e2e/inspect.cpp).
-inspect() { wine "$build/inspect.exe" "$title" 2>/dev/null | tr -d '\r'; }
+# The wizard as a screen reader reads it: one line per window (tests/e2e/windump.cpp).
+windump() { wine "$build/windump.exe" "$title" 2>/dev/null | tr -d '\r'; }
 
 # The texts of setup's message box (the system's, titled with the application title).
-inspect_box() { wine "$build/inspect.exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
+dump_box() { wine "$build/windump.exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
 
 # Clicks ($3 times) the item titled $2 of the $1-th folder list (0: page 1's).
 click_item() {
   local items index=-1 i=0 point
-  items="$(inspect | grep -E '^      ListBox ' | sed -n "$(($1 + 1))p" | sed 's/.* items=\[//; s/\]$//')"
+  items="$(windump | grep -E '^      ListBox ' | sed -n "$(($1 + 1))p" | sed 's/.* items=\[//; s/\]$//')"
   while IFS= read -r item; do
     [[ $item == "\"$2\"" ]] && index=$i
     i=$((i + 1))
   done < <(tr ',' '\n' <<<"$items")
   ((index >= 0)) || fail "no item \"$2\" in folder list $1: $items"
-  point="$(wine "$build/inspect.exe" "$title" --item "$1" "$index" 2>"$shots/inspect.err" | tr -d '\r')"
-  [[ $point =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot click \"$2\" in folder list $1: $(<"$shots/inspect.err")"
+  point="$(wine "$build/windump.exe" "$title" --item "$1" "$index" 2>"$shots/windump.err" | tr -d '\r')"
+  [[ $point =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot click \"$2\" in folder list $1: $(<"$shots/windump.err")"
   # shellcheck disable=SC2086
   xdotool mousemove --sync $point click --repeat "$3" --delay 80 1
 }
@@ -148,7 +148,7 @@ click_item() {
 # Fails unless a line of the wizard's windows matches the extended regex $1.
 expect() {
   local dump
-  dump="$(inspect)"
+  dump="$(windump)"
   grep -Eq -- "$1" <<<"$dump" || fail "no window line matches: $1"$'\n'"$dump"
 }
 
@@ -185,7 +185,7 @@ click_item 0 gone 1
 key Return
 await_window setup
 shot error-gone
-error_text="$(inspect_box)"
+error_text="$(dump_box)"
 [[ $error_text == *"File not found."* ]] || fail "the error box says: $error_text"
 key Return
 await_gone setup

@@ -3,8 +3,8 @@
 // lists, drive selectors and tab strips. The end-to-end test checks these
 // lines.
 //
-// Usage: inspect.exe "Window title"
-//        inspect.exe "Window title" --item N I
+// Usage: windump.exe "Window title"
+//        windump.exe "Window title" --item N I
 //          prints the screen point "x y" at the middle of item I of the N-th
 //          list box (counted from 0 in the order of the dump), for a click.
 #include <windows.h>
@@ -124,7 +124,7 @@ int PrintItemPoint(HWND window, int n, int item) {
 
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 5 && std::string(argv[2]) == "--item")) {
-    std::fprintf(stderr, "usage: inspect.exe \"Window title\" [--item N I]\n");
+    std::fprintf(stderr, "usage: windump.exe \"Window title\" [--item N I]\n");
     return 2;
   }
   HWND window = FindWindowA(nullptr, argv[1]);
