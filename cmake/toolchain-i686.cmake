@@ -15,5 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No emulator: these machines cannot execute 32-bit code, so the i686 build is
-# compiled, linked and checked for its imports, never run.
+# ctest runs the test executables through the 32-bit Wine loader (under qemu's
+# i386 emulator on a kernel without 32-bit support; scripts/deps.sh sets that
+# up), in a 32-bit prefix that scripts/test.sh makes.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

@@ -10,7 +10,7 @@ bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh" x86_64 >/dev/null
 
 # A prefix of its own: test.sh remakes build/x86_64/wineprefix on every run.
-wine_env "$root/build/bench-wineprefix"
+wine_env x86_64 "$root/build/bench-wineprefix"
 xvfb_pid=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
@@ -23,15 +23,7 @@ trap cleanup EXIT
 
 # Wine's server must start with the display it is to use: set up both first.
 [[ -n ${DISPLAY:-} ]] || start_xvfb "$root/build/xvfb-bench.log"
-if [[ ! -d $WINEPREFIX ]]; then
-  echo "bench.sh: making the Wine prefix $WINEPREFIX" >&2
-  wineboot -i >/dev/null 2>&1 </dev/null
-  # No window manager on Xvfb: unmanaged windows spare each exit a 2 s wait.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
-  wineserver -w
-fi
-# The server and Wine's services, started apart from this script's output.
-wineserver -p >/dev/null 2>&1 </dev/null
-wine wineboot >/dev/null 2>&1 </dev/null
+make_prefix
+start_wine
 
-wine "$root/build/x86_64/run_bench.exe" "$@" </dev/null
+"$WINE" "$root/build/x86_64/run_bench.exe" "$@" </dev/null

@@ -20,9 +20,50 @@ start_xvfb() {
   export DISPLAY=":$display"
 }
 
-# Exports the Wine settings for prefix $1: quiet, and without the .NET and
-# HTML engines (their installers would be offered on first start) or the
-# menu builder (it writes desktop entries into the user's home).
+# Exports the Wine settings for running ARCH's build ($1: x86_64 or i686) in
+# prefix $2: quiet, without the .NET and HTML engines (their installers would
+# be offered on first start), the menu builder (it writes desktop entries into
+# the user's home) or the debugger (a crashing 32-bit process would start it
+# and hang). WINE is the loader to call.
+#
+# Each architecture has its own kind of prefix: the i686 build runs in a
+# 32-bit one, not in a 64-bit prefix's WoW64 part. With the 32-bit Wine
+# installed the plain `wine` command starts the 32-bit loader, emulated, for
+# every program, so the x86_64 runs name the 64-bit loader.
 wine_env() {
-  export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEPREFIX="$2" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+  case $1 in
+    x86_64) export WINEARCH=win64 WINE=/usr/lib/wine/wine64 ;;
+    i686) export WINEARCH=win32 WINE=/usr/lib/wine/wine ;;
+    *) echo "unknown architecture '$1'" >&2; return 2 ;;
+  esac
+  # The loader that Wine starts further programs with.
+  export WINELOADER="$WINE"
+}
+
+# Makes $WINEPREFIX (wine_env first) unless a complete one is there. A prefix
+# is marked complete only once all its settings are in, so one whose making
+# failed part-way is made anew rather than reused.
+make_prefix() {
+  [[ ! -e $WINEPREFIX/.complete ]] || return 0
+  wineserver -k >/dev/null 2>&1 </dev/null || true
+  rm -rf "$WINEPREFIX"
+  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  # Without a window manager, Wine makes every GUI process wait 2 s at exit
+  # unless its windows are unmanaged (run.sh undoes this on a desktop).
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  # Windows lists files whose names start with a dot; Wine hides them unless told.
+  "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 </dev/null
+  wineserver -w # the first server saves the registry and goes
+  touch "$WINEPREFIX/.complete"
+}
+
+# Starts the Wine server and Wine's services for $WINEPREFIX, detached from
+# this script's output: started by a test, they would inherit its pipes and
+# hold it up. Start them with DISPLAY set: a server started without a display
+# breaks later GUI calls.
+start_wine() {
+  wineserver -p >/dev/null 2>&1 </dev/null
+  "$WINE" wineboot >/dev/null 2>&1 </dev/null
 }

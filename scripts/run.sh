@@ -1,41 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the x86_64 setup.exe and starts it under
-# Wine. With no DISPLAY it runs on Xvfb instead: waits for the window, saves
-# a screenshot to build/screenshot.png and closes it again.
+# Usage: run.sh [x86_64|i686]
+# Installs what is missing, builds setup.exe for the architecture (x86_64 by
+# default) and starts it under Wine. With no DISPLAY it runs on Xvfb instead:
+# waits for the window, saves a screenshot to build/screenshot.png and closes
+# it again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/common.sh"
 
+arch="${1:-x86_64}"
+[[ $arch == x86_64 || $arch == i686 ]] || { echo "usage: $0 [x86_64|i686]" >&2; exit 2; }
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh" x86_64
+bash "$root/scripts/build.sh" "$arch"
 
-exe="$root/build/x86_64/setup.exe"
+exe="$root/build/$arch/setup.exe"
 title="Vardex Setup"
-# A prefix of its own: test.sh remakes build/x86_64/wineprefix on every run.
-wine_env "$root/build/run-wineprefix"
-# Wine's server must start with the display it is to use: set up both first.
-make_prefix() {
-  if [[ ! -d $WINEPREFIX ]]; then
-    echo "run.sh: making the Wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 </dev/null
-  fi
-}
-
+# A prefix of its own: test.sh remakes build/$arch/wineprefix on every run.
+wine_env "$arch" "$root/build/run-wineprefix-$arch"
 # Managed=N: Wine draws the window frames itself. Only wanted on Xvfb, which
 # has no window manager; on a desktop the window manager should frame them.
 managed() {
   local key='HKCU\Software\Wine\X11 Driver'
   if [[ $1 == N ]]; then
-    wine reg add "$key" /v Managed /d N /f
+    "$WINE" reg add "$key" /v Managed /d N /f
   else
-    wine reg delete "$key" /v Managed /f || true
+    "$WINE" reg delete "$key" /v Managed /f || true
   fi >/dev/null 2>&1 </dev/null
 }
 
 if [[ -n ${DISPLAY:-} ]]; then
   make_prefix
   managed Y
-  exec wine "$exe"
+  exec "$WINE" "$exe"
 fi
 
 xvfb_pid=
@@ -53,7 +49,7 @@ start_xvfb "$root/build/xvfb.log"
 make_prefix
 managed N
 
-wine "$exe" </dev/null &
+"$WINE" "$exe" </dev/null &
 setup_pid=$!
 running() { kill -0 "$setup_pid" 2>/dev/null; }
 

@@ -11,7 +11,7 @@ folders=30
 packages=3  # one file in a hundred
 
 # Wine's console ends lines with CR LF.
-out="$(wine "$exe" --files "$files" --folders "$folders" --repeat 1 </dev/null | tr -d '\r')"
+out="$("${WINE:-wine}" "$exe" --files "$files" --folders "$folders" --repeat 1 </dev/null | tr -d '\r')"
 printf '%s\n' "$out"
 
 status=0

@@ -5,6 +5,7 @@
 #include "toolkit/fileglyphs.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/form.h"
+#include "toolkit/itemlist.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
@@ -109,7 +110,7 @@ void TDirectoryListBox::DriveSelected(char letter) {
 }
 
 void TDirectoryListBox::OpenHighlighted() {
-  const LRESULT index = SendMessageA(Handle(), LB_GETCURSEL, 0, 0);
+  const int index = ListBoxView(Handle()).Selected();
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
   // A copy: opening rebuilds the entries.
   const std::string path = entries_[static_cast<size_t>(index)].path;

@@ -5,6 +5,7 @@
 #include "toolkit/dirlistbox.h"
 #include "toolkit/fileglyphs.h"
 #include "toolkit/form.h"
+#include "toolkit/itemlist.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
@@ -83,9 +84,9 @@ void TDriveComboBox::ShowDrive(char letter) {
   drive_ = letter ? Lower(letter) : 0;
   const auto it = std::find_if(entries_.begin(), entries_.end(),
                                [this](const Entry& e) { return e.letter == drive_; });
-  const WPARAM index = it == entries_.end() ? static_cast<WPARAM>(-1) : it - entries_.begin();
-  if (SendMessageA(Handle(), CB_GETCURSEL, 0, 0) != static_cast<LRESULT>(index))
-    SendMessageA(Handle(), CB_SETCURSEL, index, 0);
+  const int index = it == entries_.end() ? -1 : static_cast<int>(it - entries_.begin());
+  if (ComboBoxView(Handle()).Selected() != index)
+    SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void TDriveComboBox::SetDrive(char letter) {
@@ -111,7 +112,7 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
     case WM_COMMAND:
       switch (HIWORD(wParam)) {
         case CBN_SELCHANGE: {
-          const LRESULT index = SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
+          const int index = ComboBoxView(Handle()).Selected();
           if (index >= 0 && static_cast<size_t>(index) < entries_.size())
             SetDrive(entries_[static_cast<size_t>(index)].letter);
           return true;
@@ -134,7 +135,7 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
           selEndOk_ = false;
           return true;
         case CBN_CLOSEUP: {
-          const LRESULT index = SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
+          const int index = ComboBoxView(Handle()).Selected();
           if (selEndOk_ && index >= 0 && static_cast<size_t>(index) < entries_.size())
             SetDrive(entries_[static_cast<size_t>(index)].letter);
           else
@@ -164,10 +165,7 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
 void TDriveComboBox::Draw(const DRAWITEMSTRUCT& item) {
   if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
   const int side = std::min<int>(item.rcItem.bottom - item.rcItem.top, Form()->Scale(kItemHeight));
-  // A network name can be long: size the text by what the entry holds.
-  const LRESULT length = SendMessageA(Handle(), CB_GETLBTEXTLEN, item.itemID, 0);
-  std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
-  SendMessageA(Handle(), CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(&text[0]));
+  const std::string text = ComboBoxView(Handle()).Text(static_cast<int>(item.itemID));
   const DriveKind kind = entries_[item.itemID].kind;
   DrawFileItem(item, 2, side, [kind](HDC dc, const RECT& box) { DrawDrivePicture(dc, box, kind); },
                text.c_str());

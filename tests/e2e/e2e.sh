@@ -13,6 +13,8 @@ exe="$(realpath "${1:-$root/build/x86_64/setup.exe}")"
 build="$(dirname "$exe")"
 : "${DISPLAY:?e2e.sh needs an X display; scripts/test.sh starts Xvfb}"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
+# The Wine loader of the build's architecture (ctest passes it).
+WINE="${WINE:-wine}"
 
 title="Vardex Setup"
 shots="$build/e2e-shots"
@@ -61,7 +63,7 @@ fail() {
 start_setup() {
   (
     cd "$fixture/start/here"
-    wine "$exe" &
+    "$WINE" "$exe" &
     echo $! >"$pid_file"
     code=0
     wait $! || code=$?
@@ -125,10 +127,10 @@ shot() {
 key() { xdotool key --delay 50 "$@"; }
 
 # The wizard as a screen reader reads it: one line per window (tests/e2e/windump.cpp).
-windump() { wine "$build/windump.exe" "$title" 2>/dev/null | tr -d '\r'; }
+windump() { "$WINE" "$build/windump.exe" "$title" 2>/dev/null | tr -d '\r'; }
 
 # The texts of setup's message box (the system's, titled with the application title).
-dump_box() { wine "$build/windump.exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
+dump_box() { "$WINE" "$build/windump.exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
 
 # Clicks ($3 times) the item titled $2 of the $1-th folder list (0: page 1's).
 click_item() {
@@ -139,7 +141,7 @@ click_item() {
     i=$((i + 1))
   done < <(tr ',' '\n' <<<"$items")
   ((index >= 0)) || fail "no item \"$2\" in folder list $1: $items"
-  point="$(wine "$build/windump.exe" "$title" --item "$1" "$index" 2>"$shots/windump.err" | tr -d '\r')"
+  point="$("$WINE" "$build/windump.exe" "$title" --item "$1" "$index" 2>"$shots/windump.err" | tr -d '\r')"
   [[ $point =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot click \"$2\" in folder list $1: $(<"$shots/windump.err")"
   # shellcheck disable=SC2086
   xdotool mousemove --sync $point click --repeat "$3" --delay 80 1

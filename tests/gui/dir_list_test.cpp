@@ -38,20 +38,8 @@ class DirList : public GuiTest {
     return list_;
   }
 
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    const int n = static_cast<int>(SendMessageA(list_->Handle(), LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      char text[MAX_PATH] = {};
-      SendMessageA(list_->Handle(), LB_GETTEXT, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(text));
-      texts.push_back(text);
-    }
-    return texts;
-  }
-  int Highlighted() const {
-    return static_cast<int>(SendMessageA(list_->Handle(), LB_GETCURSEL, 0, 0));
-  }
+  std::vector<std::string> Texts() const { return Entries(list_); }
+  int Highlighted() const { return GuiTest::Highlighted(list_); }
   int IndexOf(const std::string& text) const {
     const std::vector<std::string> texts = Texts();
     for (size_t i = 0; i < texts.size(); ++i)

@@ -20,23 +20,6 @@ class DriveCombo : public GuiTest {
     SetCurrentDirectoryA(start_.Path().c_str());
   }
   TempDir start_;
-
-  std::vector<std::string> Texts(TDriveComboBox* combo) const {
-    std::vector<std::string> texts;
-    const int n = static_cast<int>(SendMessageA(combo->Handle(), CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      char text[MAX_PATH] = {};
-      SendMessageA(combo->Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(text));
-      texts.push_back(text);
-    }
-    return texts;
-  }
-  // The text of the selected entry, "" when none is selected.
-  std::string Shown(TDriveComboBox* combo) const {
-    const LRESULT i = SendMessageA(combo->Handle(), CB_GETCURSEL, 0, 0);
-    return i < 0 ? "" : Texts(combo)[static_cast<size_t>(i)];
-  }
 };
 
 TEST_F(DriveCombo, OneEntryPerPresentDriveWithTheTextsOfItsKind) {
@@ -56,8 +39,8 @@ TEST_F(DriveCombo, OneEntryPerPresentDriveWithTheTextsOfItsKind) {
   const std::vector<std::string> expected = {
       "c: [system]",          "l: []", "m: [data disk]", "n: []",
       "o: \\\\server\\share", "p:",    "r: [netlbl2]",   "s: [ram]"};
-  EXPECT_EQ(Texts(form_->DriveComboBox1), expected);
-  EXPECT_EQ(Texts(form_->DriveComboBox2), expected);
+  EXPECT_EQ(Entries(form_->DriveComboBox1), expected);
+  EXPECT_EQ(Entries(form_->DriveComboBox2), expected);
   EXPECT_EQ(FakeDrives::labelsRead.find('p'), std::string::npos) << "removable drives are not read";
   EXPECT_FALSE(FakeDrives::promptPossible) << "a label read could prompt for a medium";
   EXPECT_EQ(form_->DriveComboBox1->Drive(), 'c');

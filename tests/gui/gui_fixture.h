@@ -12,6 +12,7 @@
 
 #include "dialog_answerer.h"
 #include "toolkit/application.h"
+#include "toolkit/itemlist.h"
 #include "umain.h"
 
 // A temporary folder, removed with everything in it at the end of the test.
@@ -52,6 +53,21 @@ class GuiTest : public ::testing::Test {
   // The one visible page, or null when none or more than one is visible.
   TTabSheet* VisiblePage() const;
   HWND Focus() const { return GetFocus(); }
+
+  // What a picker shows: a list's entries and its highlighted one (-1 for
+  // none), a selector's entries and the text of its shown one ("" for none).
+  static std::vector<std::string> Entries(const TDirectoryListBox* list) {
+    return ListBoxView(list->Handle()).Texts();
+  }
+  static int Highlighted(const TDirectoryListBox* list) {
+    return ListBoxView(list->Handle()).Selected();
+  }
+  static std::vector<std::string> Entries(const TDriveComboBox* combo) {
+    return ComboBoxView(combo->Handle()).Texts();
+  }
+  static std::string Shown(const TDriveComboBox* combo) {
+    return ComboBoxView(combo->Handle()).SelectedText();
+  }
 
   // Every modal message dialog (of the layer, or the system's message box) is
   // read and answered with "OK" as soon as it shows. A test that expects

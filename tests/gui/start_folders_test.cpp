@@ -33,17 +33,7 @@ struct StartCase {
   char drive;            // what DriveComboBox1 shows, 0 for none
 };
 
-class StartFolders : public GuiTest, public ::testing::WithParamInterface<StartCase> {
- protected:
-  std::vector<std::string> Shown(TDriveComboBox* combo) const {
-    const LRESULT i = SendMessageA(combo->Handle(), CB_GETCURSEL, 0, 0);
-    if (i < 0) return {};
-    char text[MAX_PATH] = {};
-    SendMessageA(combo->Handle(), CB_GETLBTEXT, static_cast<WPARAM>(i),
-                 reinterpret_cast<LPARAM>(text));
-    return {text};
-  }
-};
+class StartFolders : public GuiTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartFolders, PageOneOpensTheParentPageTwoTheSystemDirectory) {
   const StartCase& c = GetParam();
