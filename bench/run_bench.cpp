@@ -211,18 +211,18 @@ struct RunCounts {
   static inline long files = 0;
   static inline long copied = 0;
 
-  static void Count(const WIN32_FIND_DATAA& data) {
+  static void Count(const WIN32_FIND_DATAW& data) {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
         SearchAdmits(data.dwFileAttributes, faDirectory | faArchive))
       ++files;
   }
-  static HANDLE WINAPI First(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
-    HANDLE h = FindFirstFileA(pattern, data);
+  static HANDLE WINAPI First(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+    HANDLE h = FindFirstFileW(pattern, data);
     if (h != INVALID_HANDLE_VALUE) Count(*data);
     return h;
   }
-  static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAA data) {
-    if (!FindNextFileA(h, data)) return FALSE;
+  static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAW data) {
+    if (!FindNextFileW(h, data)) return FALSE;
     Count(*data);
     return TRUE;
   }

@@ -209,14 +209,46 @@ bool IsPackageFile(const char* name) {
 
 }  // namespace
 
-std::string CopyOutcome::FailureText() const {
-  std::string text = std::to_string(copied) + " of " + std::to_string(total) +
-                     " package files were copied";
-  if (inPlace > 0) text += ", " + std::to_string(inPlace) + " were already in place";
-  text += ". These could not be copied:";
+namespace {
+
+std::string Counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// One entry of the report: a path, what was done with it, and the system's
+// reason; the first entry of a section brings its heading.
+std::string Entry(const char* heading, bool first, const std::string& what, DWORD error) {
+  return (first ? std::string(heading) + "\n\n" : std::string()) + what + ":\n" +
+         SystemErrorText(error);
+}
+
+}  // namespace
+
+TMessage RunReport::Message() const {
+  TMessage message;
+  message.text = std::to_string(copied) + " of " + std::to_string(total) +
+                 " package files were copied";
+  if (inPlace > 0) message.text += ", " + std::to_string(inPlace) + " were already in place";
+  message.text += ".";
+  if (!unreadFolders.empty())
+    message.text += " " + Counted(unreadFolders.size(), "folder", "folders") + " could not be read.";
+  if (!unusableNames.empty())
+    message.text += " " + Counted(unusableNames.size(), "name", "names") +
+                    " cannot be written in this system's code page.";
+  if (!failures.empty()) message.text += " These could not be copied:";
   for (const CopyFailure& f : failures)
-    text += "\n\n" + f.source + "\nto " + f.target + ":\n" + SystemErrorText(f.error);
-  return text;
+    message.entries.push_back(Entry("", false, f.source + "\nto " + f.target, f.error));
+  for (const PathProblem& p : unreadFolders)
+    message.entries.push_back(Entry("These folders could not be read; packages in them were not looked for:",
+                                    &p == &unreadFolders.front(), p.path, p.error));
+  for (const PathProblem& p : unusableNames)
+    message.entries.push_back(
+        Entry("These names cannot be written in this system's code page and were skipped:",
+              &p == &unusableNames.front(), p.path, p.error));
+  message.more = [](size_t left) {
+    return "... and " + std::to_string(left) + " more. Press Ctrl+C to copy the whole report.";
+  };
+  return message;
 }
 
 void TForm1::Button4Click(TObject*) {
@@ -225,15 +257,16 @@ void TForm1::Button4Click(TObject*) {
   PackageList = std::make_unique<TStringList>();
   SearchMask = "*.*";
   ownFileName_ = Application->ExeName();
+  report_ = RunReport();
   try {
     // A copy: a change on page 1 during the walk does not reach it.
     const std::string components = DirectoryListBox1->Directory();
     ScanFolder(components);
     Label4->Update();  // the last path visited shows before the copying starts
-    const CopyOutcome outcome = CopyPackages();
+    CopyPackages();
     PackageList.reset();
-    if (outcome.failures.empty()) MessageDlg(kDoneMessage, TMsgDlgType::mtWarning);
-    else MessageDlg(outcome.FailureText(), TMsgDlgType::mtError);
+    if (report_.Complete()) MessageDlg(kDoneMessage, TMsgDlgType::mtWarning);
+    else MessageDlg(report_.Message(), TMsgDlgType::mtError);
     ShowMessage(kInstallHint);
   } catch (...) {
     // The failure still reaches the exception display, but the page is idle
@@ -244,23 +277,21 @@ void TForm1::Button4Click(TObject*) {
   EndRun();
 }
 
-CopyOutcome TForm1::CopyPackages() {
-  CopyOutcome outcome;
+void TForm1::CopyPackages() {
   const int count = PackageList->Count();
-  outcome.total = count;
+  report_.total = count;
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
     const std::string target = JoinPath(DirectoryListBox2->Directory(), ExtractFileName(source));
     // A package found inside the system directory is its own target.
     if (SameFile(source, target)) {
-      ++outcome.inPlace;
+      ++report_.inPlace;
     } else if (const DWORD error = CopyFileReplacing(source, target)) {
-      outcome.failures.push_back({source, target, error});
+      report_.failures.push_back({source, target, error});
     } else {
-      ++outcome.copied;
+      ++report_.copied;
     }
   }
-  return outcome;
 }
 
 void TForm1::EndRun() {
@@ -273,15 +304,30 @@ void TForm1::EndRun() {
 
 void TForm1::ScanFolder(const std::string& folder) {
   TFileSearch search;
-  if (!search.First(JoinPath(folder, SearchMask), faDirectory | faArchive)) return;
+  // A folder that cannot be read, at the start or part-way, is reported: its
+  // packages were not all looked for.
+  if (!search.First(JoinPath(folder, SearchMask), faDirectory | faArchive)) {
+    if (search.Error()) report_.unreadFolders.push_back({folder, search.Error()});
+    return;
+  }
   // One path buffer for the whole folder: only the name part changes.
   std::string path = JoinPath(folder, "");
   const size_t nameStart = path.size();
   do {
     path.resize(nameStart);
     path += search.Name();
+    // A name that the code page cannot spell leads to no entry, or to
+    // another one: such a folder is not walked and such a package not
+    // copied. Other files are no packages, whatever their name.
+    if (!search.NameExact()) {
+      const DWORD a = search.Attributes();
+      if ((a & faDirectory) ? !(a & FILE_ATTRIBUTE_REPARSE_POINT) : IsPackageFile(search.Name()))
+        report_.unusableNames.push_back({path, ERROR_NO_UNICODE_TRANSLATION});
+      continue;
+    }
     VisitEntry(path, search.Attributes());
   } while (search.Next());
+  if (search.Error()) report_.unreadFolders.push_back({folder, search.Error()});
 }
 
 void TForm1::VisitEntry(const std::string& path, DWORD attributes) {

@@ -14,20 +14,34 @@
 #include "toolkit/pagecontrol.h"
 #include "toolkit/stringlist.h"
 
-// What the copying of one run came to.
+#include "toolkit/msgdialog.h"
+
+// What one run came to: its copies, and what the walk could not look at.
 struct CopyFailure {
   std::string source;
   std::string target;
   DWORD error;
 };
 
-struct CopyOutcome {
+struct PathProblem {
+  std::string path;  // with "?" for characters the code page cannot spell
+  DWORD error;
+};
+
+struct RunReport {
   int total = 0;
   int copied = 0;
   int inPlace = 0;  // found inside the system directory: the file is its own target
   std::vector<CopyFailure> failures;
+  std::vector<PathProblem> unreadFolders;  // their packages were never looked for
+  std::vector<PathProblem> unusableNames;  // folders and package files the code page cannot name
 
-  std::string FailureText() const;
+  // Whether every package found is in place and every folder was read.
+  bool Complete() const {
+    return failures.empty() && unreadFolders.empty() && unusableNames.empty();
+  }
+  // The report shown when the run is not complete.
+  TMessage Message() const;
 };
 
 class TForm1 : public TForm {
@@ -70,10 +84,11 @@ class TForm1 : public TForm {
   void VisitEntry(const std::string& path, DWORD attributes);
 
   void SwitchPage(TTabSheet* target);
-  CopyOutcome CopyPackages();
+  void CopyPackages();
   void EndRun();
 
   std::string ownFileName_;
+  RunReport report_;
 };
 
 extern TForm1* Form1;

@@ -1,5 +1,7 @@
 #include "toolkit/filesearch.h"
 
+#include <cwchar>
+
 #include "toolkit/sysapi.h"
 
 bool SearchAdmits(DWORD attributes, DWORD mask) {
@@ -7,26 +9,84 @@ bool SearchAdmits(DWORD attributes, DWORD mask) {
   return (attributes & special & ~mask) == 0;
 }
 
+std::string ToAnsi(const wchar_t* wide, bool& exact) {
+  // Most names are plain ASCII, which every ANSI code page spells as it is.
+  std::string ascii;
+  for (const wchar_t* c = wide; *c && *c < 0x80; ++c) ascii += static_cast<char>(*c);
+  if (wide[ascii.size()] == L'\0') {
+    exact = true;
+    return ascii;
+  }
+  // UTF-8 as the ANSI code page spells everything, and takes no default
+  // character; every other code page is asked not to substitute look-alikes.
+  const bool utf8 = GetACP() == CP_UTF8;
+  BOOL usedDefault = FALSE;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr,
+                                       utf8 ? nullptr : &usedDefault);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_ACP, flags, wide, -1, &text[0], size, nullptr,
+                        utf8 ? nullptr : &usedDefault);
+  text.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
+  exact = size > 0 && !usedDefault;
+  if (exact) {
+    // A mapping that does not lead back to the same characters is no spelling.
+    const int back = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring again(back > 0 ? static_cast<size_t>(back) : 1, L'\0');
+    if (back > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &again[0], back);
+    exact = back > 0 && std::wcscmp(again.c_str(), wide) == 0;
+  }
+  return text;
+}
+
+namespace {
+
+std::wstring ToWide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
+  if (size > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], size);
+  wide.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
+  return wide;
+}
+
+}  // namespace
+
 bool TFileSearch::First(const std::string& pattern, DWORD mask) {
   Close();
   mask_ = mask;
-  handle_ = Sys().FindFirstFile(pattern.c_str(), &data_);
-  if (handle_ == INVALID_HANDLE_VALUE) return false;
+  error_ = 0;
+  if (pattern.size() >= MAX_PATH) {
+    error_ = ERROR_FILENAME_EXCED_RANGE;
+    return false;
+  }
+  handle_ = Sys().FindFirstFile(ToWide(pattern).c_str(), &data_);
+  if (handle_ == INVALID_HANDLE_VALUE) return Ended();
   if (SkipRejected()) return true;
   Close();
   return false;
 }
 
 bool TFileSearch::Next() {
-  if (handle_ == INVALID_HANDLE_VALUE || !Sys().FindNextFile(handle_, &data_)) return false;
+  if (handle_ == INVALID_HANDLE_VALUE) return false;
+  if (!Sys().FindNextFile(handle_, &data_)) return Ended();
   return SkipRejected();
+}
+
+bool TFileSearch::Ended() {
+  const DWORD error = Sys().GetLastError();
+  error_ = error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error;
+  return false;
 }
 
 bool TFileSearch::SkipRejected() {
   while (!SearchAdmits(data_.dwFileAttributes, mask_))
-    if (!Sys().FindNextFile(handle_, &data_)) return false;
+    if (!Sys().FindNextFile(handle_, &data_)) return Ended();
+  TakeName();
   return true;
 }
+
+void TFileSearch::TakeName() { name_ = ToAnsi(data_.cFileName, exact_); }
 
 void TFileSearch::Close() {
   if (handle_ != INVALID_HANDLE_VALUE) Sys().FindClose(handle_);

@@ -32,14 +32,32 @@ class TFileSearch {
   // failed.
   bool Next();
   void Close();
+  // Why the last First or Next returned false: 0 when the folder simply held
+  // no (further) admitted entry, else the system's error code. A pattern of
+  // MAX_PATH characters or more fails with ERROR_FILENAME_EXCED_RANGE.
+  DWORD Error() const { return error_; }
 
-  const char* Name() const { return data_.cFileName; }
+  // The entry's name in the ANSI code page. A character that the code page
+  // cannot spell shows as "?", never as a look-alike: such a name does not
+  // lead back to the entry, and NameExact() says so.
+  const char* Name() const { return name_.c_str(); }
+  bool NameExact() const { return exact_; }
   DWORD Attributes() const { return data_.dwFileAttributes; }
 
  private:
+  bool Ended();
   bool SkipRejected();
+  void TakeName();
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   DWORD mask_ = 0;
-  WIN32_FIND_DATAA data_ = {};
+  DWORD error_ = 0;
+  WIN32_FIND_DATAW data_ = {};
+  std::string name_;
+  bool exact_ = false;
 };
+
+// `wide` in the ANSI code page, with "?" for each character that it cannot
+// spell exactly (no best-fit look-alikes); `exact` tells whether it could
+// spell all of them.
+std::string ToAnsi(const wchar_t* wide, bool& exact);

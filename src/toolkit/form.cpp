@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/layout.h"
+#include "toolkit/sysapi.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TForm::TForm() : TControl(nullptr) {
   if (GetMenuItemCount(menu) == 2) InsertMenuA(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 
   HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  const int dpi = Sys().GetDeviceCaps(dc, LOGPIXELSY);
   font_ = CreateDialogFont(dpi, FW_NORMAL);
   boldFont_ = CreateDialogFont(dpi, FW_BOLD);
   HGDIOBJ old = SelectObject(dc, font_);
@@ -110,6 +111,7 @@ void TForm::SelectNext(bool forward) {
 }
 
 bool TForm::DialogKey(WPARAM key) {
+  if (Shortcut(key)) return true;
   const bool ctrl = KeyDown(VK_CONTROL), alt = KeyDown(VK_MENU);
   if (key == VK_TAB && !ctrl && !alt) {
     SelectNext(!KeyDown(VK_SHIFT));

@@ -47,10 +47,12 @@ class TForm : public TControl {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // A key that the form itself answers, before the dialog keys (Ctrl is
+  // held when GetKeyState says so). Returns true when the key was used up.
+  virtual bool Shortcut(WPARAM) { return false; }
 
  private:
   TControl* FocusedControl();
-  TButton* FindButton(bool (*test)(const TButton&));
   void Activated();
 
   std::vector<std::unique_ptr<TControl>> components_;

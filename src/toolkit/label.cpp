@@ -12,13 +12,15 @@ constexpr UINT_PTR kCatchUpTimer = 1;
 
 }  // namespace
 
-TLabel::TLabel(TControl* parent, const std::string& caption, Align align)
+TLabel::TLabel(TControl* parent, const std::string& caption, Align align, Wrap wrap)
     : TControl(parent), caption_(caption) {
-  // No prefix: a path with "&" in it shows as it is. One line, never wrapped
-  // at spaces: a long path keeps its middle in view, centred or not.
+  // No prefix: a path with "&" in it shows as it is. One line is never
+  // wrapped at spaces (a long path keeps its middle in view, centred or not);
+  // a wrapped block breaks between words, and inside a word that is wider
+  // than the whole line, as a long path can be.
+  const DWORD layout = wrap == Wrap::Words ? SS_EDITCONTROL : SS_CENTERIMAGE;
   CreateStandard("STATIC",
-                 WS_VISIBLE | SS_NOPREFIX | SS_CENTERIMAGE |
-                     (align == Align::Center ? SS_CENTER : SS_LEFT),
+                 WS_VISIBLE | SS_NOPREFIX | layout | (align == Align::Center ? SS_CENTER : SS_LEFT),
                  0, caption);
 }
 

@@ -1,4 +1,5 @@
-// A static line of text that never takes the focus.
+// A static text that never takes the focus: one line, or a word-wrapped
+// block.
 //
 // A caption may change far more often than a screen can show (a run reports
 // every file it visits): the window text, and with it the picture, follows
@@ -11,7 +12,9 @@
 class TLabel : public TControl {
  public:
   enum class Align { Left, Center };
-  TLabel(TControl* parent, const std::string& caption, Align align = Align::Left);
+  enum class Wrap { OneLine, Words };
+  TLabel(TControl* parent, const std::string& caption, Align align = Align::Left,
+         Wrap wrap = Wrap::OneLine);
 
   // Places the label in layout pixels; a width of 0 sizes it to its text.
   void Place(int left, int top, int width, int height);

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-int DialogFontCharHeight(int dpi) { return MulDiv(8, dpi, 72); }
+int DialogFontCharHeight(int dpi) { return MulDiv(11, dpi, 96); }
 
 int ScaleLayoutValue(int value, int textHeight) { return MulDiv(value, textHeight, 13); }
 

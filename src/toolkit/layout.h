@@ -2,8 +2,8 @@
 // display, and centring a window on the screen.
 #pragma once
 
-// Character height of the dialog font for a display of `dpi` pixels per inch
-// (8 points).
+// Character height of the dialog font for a display of `dpi` pixels per inch:
+// 11 pixels at 96, scaled by the resolution.
 int DialogFontCharHeight(int dpi);
 
 // A layout value designed for a text height of 13 pixels, scaled to the font's

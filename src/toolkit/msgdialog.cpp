@@ -5,20 +5,46 @@
 #include "toolkit/form.h"
 #include "toolkit/label.h"
 
+std::string TMessage::Shown(size_t shown) const {
+  std::string result = text;
+  for (size_t i = 0; i < shown && i < entries.size(); ++i) result += "\n\n" + entries[i];
+  if (shown < entries.size() && more) result += "\n\n" + more(entries.size() - shown);
+  return result;
+}
+
+std::string MessageClipText(const std::string& caption, const std::string& message) {
+  const std::string rule = "---------------------------\r\n";
+  std::string body;
+  for (char c : message) {
+    if (c == '\n') body += '\r';
+    body += c;
+  }
+  return rule + caption + "\r\n" + rule + body + "\r\n" + rule + "OK\r\n" + rule;
+}
+
 namespace {
 
 // Margins and button size in dialog units of the message font.
 constexpr int kMargin = 8, kGap = 10, kButtonWidth = 50, kButtonHeight = 14;
+// How the label lays out a wrapped message; measuring uses the same.
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
 
 class TMessageForm : public TForm {
  public:
-  TMessageForm(const std::string& message, TMsgDlgType type);
+  TMessageForm(const TMessage& message, TMsgDlgType type);
   ~TMessageForm() override { DeleteObject(font_); }
 
   bool Answered() const { return answered_ || !Visible(); }
 
+ protected:
+  bool Shortcut(WPARAM key) override;
+
  private:
+  void CopyToClipboard() const;
+
   HFONT font_;
+  std::string caption_;
+  std::string fullText_;
   bool answered_ = false;
 };
 
@@ -51,8 +77,16 @@ HFONT MessageFont() {
   return CreateFontIndirectA(&metrics.lfMessageFont);
 }
 
-TMessageForm::TMessageForm(const std::string& message, TMsgDlgType type) : font_(MessageFont()) {
-  SetCaption(DialogCaption(type));
+// The size of `text` wrapped at `width` pixels in the font selected into `dc`.
+SIZE TextSize(HDC dc, const std::string& text, int width) {
+  RECT r = {0, 0, width, 0};
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | kTextFormat);
+  return {r.right, r.bottom};
+}
+
+TMessageForm::TMessageForm(const TMessage& message, TMsgDlgType type)
+    : font_(MessageFont()), caption_(DialogCaption(type)), fullText_(message.Full()) {
+  SetCaption(caption_);
 
   // Measure in the message font: dialog units, and the wrapped text.
   HDC dc = GetDC(nullptr);
@@ -62,16 +96,39 @@ TMessageForm::TMessageForm(const std::string& message, TMsgDlgType type) : font_
   SIZE alphabet;
   GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
   const int unitX = (alphabet.cx / 26 + 1) / 2, unitY = tm.tmHeight;
-  RECT text = {0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-  DrawTextA(dc, message.c_str(), static_cast<int>(message.size()), &text,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-
   const int margin = MulDiv(kMargin, unitX, 4), gap = MulDiv(kGap, unitX, 4);
   const int buttonWidth = MulDiv(kButtonWidth, unitX, 4);
   const int buttonHeight = MulDiv(kButtonHeight, unitY, 8);
-  int left = margin, contentHeight = text.bottom;
+
+  // The frame around the client area, and the height left for the text in
+  // the work area once margins and button are counted.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE));
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int textRoom = (work.bottom - work.top) - (frame.bottom - frame.top) -
+                       (margin + gap + buttonHeight + margin);
+
+  // As many whole entries as fit: the height grows with every entry added,
+  // so the largest count that fits is found by halving.
+  const int wrapWidth = GetSystemMetrics(SM_CXSCREEN) / 2;
+  size_t shown = message.entries.size();
+  SIZE text = TextSize(dc, message.Shown(shown), wrapWidth);
+  if (text.cy > textRoom) {
+    size_t low = 0, high = shown;  // `low` entries fit (or none can), `high` do not
+    while (high - low > 1) {
+      const size_t mid = low + (high - low) / 2;
+      (TextSize(dc, message.Shown(mid), wrapWidth).cy <= textRoom ? low : high) = mid;
+    }
+    shown = low;
+    text = TextSize(dc, message.Shown(shown), wrapWidth);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+
+  int left = margin, contentHeight = text.cy;
   if (LPCSTR iconName = IconName(type)) {
     const int iconSize = GetSystemMetrics(SM_CXICON);
     auto* icon = Make<TLabel>(this, "");
@@ -82,11 +139,11 @@ TMessageForm::TMessageForm(const std::string& message, TMsgDlgType type) : font_
     left += iconSize + gap;
     if (iconSize > contentHeight) contentHeight = iconSize;
   }
-  auto* label = Make<TLabel>(this, message);
+  auto* label = Make<TLabel>(this, message.Shown(shown), TLabel::Align::Left, TLabel::Wrap::Words);
   label->SetFont(font_);
-  label->SetBounds({left, margin, left + text.right, margin + text.bottom});
+  label->SetBounds({left, margin, left + text.cx, margin + text.cy});
 
-  int clientWidth = left + text.right + margin;
+  int clientWidth = left + text.cx + margin;
   if (clientWidth < buttonWidth + 2 * margin) clientWidth = buttonWidth + 2 * margin;
   const int buttonTop = margin + contentHeight + gap;
   auto* ok = Make<TButton>(this, "OK", true, true);
@@ -96,15 +153,36 @@ TMessageForm::TMessageForm(const std::string& message, TMsgDlgType type) : font_
   ok->OnClick = [this](TObject*) { answered_ = true; };
 
   RECT client = {0, 0, clientWidth, buttonTop + buttonHeight + margin};
-  AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE)));
+  AdjustWindowRectEx(&client, style, FALSE, exStyle);
   SetWindowPos(Handle(), nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool TMessageForm::Shortcut(WPARAM key) {
+  if (key != 'C' || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+  CopyToClipboard();
+  return true;
+}
+
+void TMessageForm::CopyToClipboard() const {
+  const std::string text = MessageClipText(caption_, fullText_);
+  if (!OpenClipboard(Handle())) return;
+  EmptyClipboard();
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* p = GlobalLock(memory)) {
+      memcpy(p, text.c_str(), text.size() + 1);
+      GlobalUnlock(memory);
+      if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+    } else {
+      GlobalFree(memory);
+    }
+  }
+  CloseClipboard();
+}
+
 }  // namespace
 
-void MessageDlg(const std::string& message, TMsgDlgType type) {
+void MessageDlg(const TMessage& message, TMsgDlgType type) {
   if (Application->Terminated()) return;
   TMessageForm dialog(message, type);
   TForm* focusedForm = Application->FocusedForm();
@@ -114,6 +192,10 @@ void MessageDlg(const std::string& message, TMsgDlgType type) {
   // The focused-form role goes back before the focus does, so coming back
   // to the form is no new activation of it.
   Application->SetFocusedForm(focusedForm);
+}
+
+void MessageDlg(const std::string& message, TMsgDlgType type) {
+  MessageDlg(TMessage{message, {}, nullptr}, type);
 }
 
 void ShowMessage(const std::string& message) { MessageDlg(message, TMsgDlgType::mtCustom); }

@@ -2,10 +2,14 @@
 // message word-wrapped at half the screen width in the system's message-box
 // font, an icon by kind, and one "OK" button that Enter, Escape and the close
 // box all answer. Centred on the screen, modal for the whole program, silent.
-// Once the application has been told to terminate, a dialog closes at once.
+// Ctrl+C puts the caption and the whole message on the clipboard. Once the
+// application has been told to terminate, a dialog closes at once.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 enum class TMsgDlgType {
   mtWarning,  // caption "Warning", exclamation icon
@@ -13,7 +17,27 @@ enum class TMsgDlgType {
   mtCustom,   // the application title as caption, no icon
 };
 
+// A message that may be a long list: its text, then entries, each after an
+// empty line. A dialog never grows past the screen's work area: it shows as
+// many whole entries as fit, followed by the line `more` gives for the number
+// of entries left out.
+struct TMessage {
+  std::string text;
+  std::vector<std::string> entries;
+  std::function<std::string(size_t left)> more;
+
+  // The message with the first `shown` entries, and the line for the rest
+  // when there are any.
+  std::string Shown(size_t shown) const;
+  std::string Full() const { return Shown(entries.size()); }
+};
+
+void MessageDlg(const TMessage& message, TMsgDlgType type);
 void MessageDlg(const std::string& message, TMsgDlgType type);
 
 // The plain message dialog.
 void ShowMessage(const std::string& message);
+
+// What Ctrl+C puts on the clipboard, laid out as the system's message box
+// does it, with CR LF line ends.
+std::string MessageClipText(const std::string& caption, const std::string& message);

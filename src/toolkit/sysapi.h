@@ -1,6 +1,7 @@
-// The thin seam through which the program calls the file system. Production
-// code always goes through Sys(); a test may swap single entries to produce
-// failures that the machine it runs on cannot.
+// The thin seam through which the program calls the file system (and reads
+// the display's resolution). Production code always goes through Sys(); a test
+// may swap single entries to produce failures or displays that the machine it
+// runs on cannot.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +13,10 @@
 DWORD APIENTRY SystemWNetGetConnection(LPCSTR localName, LPSTR remoteName, LPDWORD length);
 
 struct SystemApi {
-  decltype(&::FindFirstFileA) FindFirstFile = ::FindFirstFileA;
-  decltype(&::FindNextFileA) FindNextFile = ::FindNextFileA;
+  // The search asks for the names as they are, to tell which of them the
+  // program's code page can spell.
+  decltype(&::FindFirstFileW) FindFirstFile = ::FindFirstFileW;
+  decltype(&::FindNextFileW) FindNextFile = ::FindNextFileW;
   decltype(&::FindClose) FindClose = ::FindClose;
   decltype(&::CopyFileA) CopyFile = ::CopyFileA;
   decltype(&::CreateFileA) CreateFile = ::CreateFileA;
@@ -28,6 +31,8 @@ struct SystemApi {
   decltype(&::GetLastError) GetLastError = ::GetLastError;
   decltype(&::WNetGetConnectionA) WNetGetConnection = SystemWNetGetConnection;
   decltype(&::GetModuleFileNameA) GetModuleFileName = ::GetModuleFileNameA;
+  // The display's resolution, which the dialog's scaling follows.
+  decltype(&::GetDeviceCaps) GetDeviceCaps = ::GetDeviceCaps;
 };
 
 SystemApi& Sys();

@@ -6,6 +6,72 @@ namespace {
 
 class MessageDialog : public GuiTest {};
 
+HWND ChildOfClass(HWND parent, const char* cls, bool (*pick)(HWND) = nullptr) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char name[32] = {};
+    GetClassNameA(c, name, sizeof(name));
+    if (lstrcmpiA(name, cls) == 0 && (!pick || pick(c))) return c;
+  }
+  return nullptr;
+}
+
+// The message's static, not the icon's.
+HWND MessageText(HWND dialog) {
+  return ChildOfClass(dialog, "Static", [](HWND c) {
+    return (GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON;
+  });
+}
+
+// Which bands of `lineHeight` pixels of the window's picture hold ink:
+// the window is printed into a bitmap and each band searched for a pixel
+// much darker than the dialog's face.
+std::vector<bool> InkedBands(HWND hwnd, int lineHeight) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
+  SendMessageA(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  std::vector<bool> bands(static_cast<size_t>(r.bottom / lineHeight), false);
+  const auto* pixels = static_cast<const BYTE*>(bits);
+  for (int y = 0; y < static_cast<int>(bands.size()) * lineHeight; ++y)
+    for (int x = 0; x < r.right; ++x) {
+      const BYTE* p = pixels + (static_cast<size_t>(y) * r.right + x) * 4;
+      if (p[0] + p[1] + p[2] < 3 * 96) bands[static_cast<size_t>(y / lineHeight)] = true;
+    }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return bands;
+}
+
+int LineHeight(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm.tmHeight;
+}
+
+// A report of `n` entries of three lines each, as a run writes it.
+TMessage LongReport(size_t n) {
+  TMessage m{"0 of 40 package files were copied. These could not be copied:", {}, nullptr};
+  for (size_t i = 0; i < n; ++i)
+    m.entries.push_back("C:\\lib\\Pkg" + std::to_string(i) + ".bpl\nto C:\\WINDOWS\\system32\\Pkg" +
+                        std::to_string(i) + ".bpl:\nAccess denied.");
+  m.more = [](size_t left) { return "... and " + std::to_string(left) + " more."; };
+  return m;
+}
+
 TEST_F(MessageDialog, EnterEscapeAndTheCloseBoxEachAnswerIt) {
   struct Case {
     const char* name;
@@ -76,6 +142,77 @@ TEST_F(MessageDialog, LongMessageWrapsAtHalfTheScreenWidth) {
   EXPECT_EQ(Dialogs()[0].text, message);
   EXPECT_LE(width, GetSystemMetrics(SM_CXSCREEN) / 2 + 64);
   EXPECT_GE(textLines, 2);
+}
+
+TEST_F(MessageDialog, EveryLineOfAWrappedMessageIsDrawn) {
+  StartDialog();
+  std::string message = "First paragraph.\n\n";
+  for (int i = 0; i < 40; ++i) message += "word" + std::to_string(i) + " ";
+  message += "end";
+  std::vector<bool> bands;
+  AnswerDialogs([&](const SeenDialog&) {
+    HWND text = MessageText(GetActiveWindow());
+    ASSERT_TRUE(text);
+    bands = InkedBands(text, LineHeight(text));
+  });
+  MessageDlg(message, TMsgDlgType::mtWarning);
+  // The first paragraph, an empty line, then the words on at least two lines.
+  ASSERT_GE(bands.size(), 4u) << "the text is not laid out on several lines";
+  EXPECT_TRUE(bands[0]);
+  EXPECT_FALSE(bands[1]) << "the empty line between the paragraphs";
+  for (size_t i = 2; i < bands.size(); ++i) EXPECT_TRUE(bands[i]) << "line " << i << " not drawn";
+}
+
+TEST_F(MessageDialog, LongListShowsWholeEntriesWithinTheWorkArea) {
+  StartDialog();
+  const TMessage report = LongReport(40);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT dialogRect = {}, okRect = {};
+  std::string shown;
+  AnswerDialogs([&](const SeenDialog& d) {
+    HWND dialog = GetActiveWindow();
+    GetWindowRect(dialog, &dialogRect);
+    GetWindowRect(ChildOfClass(dialog, "Button"), &okRect);
+    shown = d.text;
+  });
+  MessageDlg(report, TMsgDlgType::mtError);
+
+  EXPECT_GE(dialogRect.top, work.top);
+  EXPECT_LE(dialogRect.bottom, work.bottom);
+  EXPECT_GE(okRect.top, work.top);
+  EXPECT_LE(okRect.bottom, work.bottom) << "OK out of reach";
+  size_t fitting = 0;
+  while (fitting < report.entries.size() && report.Shown(fitting) != shown) ++fitting;
+  ASSERT_LT(fitting, report.entries.size()) << "not whole entries and a closing line:\n" << shown;
+  EXPECT_GT(fitting, 0u);
+  EXPECT_NE(shown.find("... and " + std::to_string(40 - fitting) + " more."), std::string::npos);
+}
+
+TEST_F(MessageDialog, CtrlCCopiesTheCaptionAndTheWholeMessage) {
+  StartDialog();
+  const TMessage report = LongReport(40);
+  AnswerDialogs();
+  Answerer().SetAnswer([](HWND dialog) {
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    PostMessageA(GetFocus(), WM_KEYDOWN, 'C', 1);
+    PostMessageA(GetFocus(), WM_KEYUP, 'C', 0xC0000001);
+    PostMessageA(ChildOfClass(dialog, "Button"), BM_CLICK, 0, 0);
+  });
+  MessageDlg(report, TMsgDlgType::mtError);
+  ASSERT_EQ(Dialogs().size(), 1u);
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_TEXT);
+  const char* text = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+  const std::string copied = text ? text : "";
+  if (text) GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied, MessageClipText("Error", report.Full()));
+  EXPECT_NE(copied.find("Pkg39.bpl"), std::string::npos) << "the entries not shown are copied too";
+  EXPECT_NE(copied.find("\r\nError\r\n"), std::string::npos);
 }
 
 TEST_F(MessageDialog, ClosesAtOnceOnceTheProgramIsEnding) {

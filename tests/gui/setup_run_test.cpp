@@ -1,10 +1,13 @@
 // The setup run on real folder trees: what it collects, shows and copies,
 // how it reports failed copies, and what the user can do while it walks.
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "gui_fixture.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/fileops.h"
+#include "toolkit/filesearch.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
@@ -35,21 +38,23 @@ struct Recorder {
     Sys().FindNextFile = Next;
     Sys().CopyFile = Copy;
   }
-  static HANDLE WINAPI First(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
-    patterns.push_back(pattern);
-    HANDLE h = FindFirstFileA(pattern, data);
+  static HANDLE WINAPI First(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+    bool exact;
+    patterns.push_back(ToAnsi(pattern, exact));
+    HANDLE h = FindFirstFileW(pattern, data);
     if (h != INVALID_HANDLE_VALUE) {
-      std::string folder = pattern;
+      std::string folder = patterns.back();
       folder.resize(folder.size() - 3);  // "*.*"
       folders[h] = folder;
-      entries.push_back({folder + data->cFileName, data->dwFileAttributes});
+      entries.push_back({folder + ToAnsi(data->cFileName, exact), data->dwFileAttributes});
     }
     return h;
   }
-  static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAA data) {
+  static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAW data) {
     if (onNext) onNext(entries.size());
-    if (!FindNextFileA(h, data)) return FALSE;
-    entries.push_back({folders[h] + data->cFileName, data->dwFileAttributes});
+    if (!FindNextFileW(h, data)) return FALSE;
+    bool exact;
+    entries.push_back({folders[h] + ToAnsi(data->cFileName, exact), data->dwFileAttributes});
     return TRUE;
   }
   static BOOL WINAPI Copy(LPCSTR from, LPCSTR to, BOOL failIfExists) {
@@ -385,6 +390,123 @@ TEST_F(SetupRun, UserCanGoBackAndChangeFoldersDuringTheWalk) {
   EXPECT_EQ(FilesIn(newTarget.Path()).size(), 4u) << "copies go to the folder chosen last";
   EXPECT_FALSE(Exists(newTarget / "Other.bpl")) << "the walk kept its folder";
   ExpectDoneMessages();
+  ExpectIdle();
+}
+
+// Files and folders named through the wide file API, as another program or a
+// zip tool with another code page makes them.
+std::wstring Wide(const std::string& ansi) {
+  std::wstring w(ansi.size() + 1, L'\0');
+  w.resize(static_cast<size_t>(
+      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &w[0], static_cast<int>(w.size())) - 1));
+  return w;
+}
+
+void WideFile(const std::wstring& path, const std::string& contents) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written;
+  WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+void ExpectReportLists(const std::string& report, const std::string& path, DWORD error) {
+  EXPECT_NE(report.find(path + ":\n" + SystemErrorText(error)), std::string::npos)
+      << path << " with \"" << SystemErrorText(error) << "\" in:\n" << report;
+}
+
+// The code page cannot spell "Ω", "ā" or Cyrillic letters (this assumes the
+// Western code page that the test prefix has). Such a folder is not walked,
+// such a package is not copied, and each is reported; "pākage.bpl" must not
+// bring in "pakage.bpl", the file its look-alike spelling names.
+TEST_F(SetupRun, NamesTheCodePageCannotSpellAreReportedAndNeverMisused) {
+  ASSERT_EQ(GetACP(), 1252u) << "the names below assume the Western code page";
+  TempDir tree, target;
+  const std::wstring root = Wide(tree.Path());
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\\u03A9dir").c_str(), nullptr));
+  WideFile(root + L"\\\u03A9dir\\Inside.bpl", "inside");
+  tree.Folder("Odir");
+  tree.File("Odir\\Inside.bpl", "the look-alike folder's");
+  WideFile(root + L"\\p\u0101kage.bpl", "macron");
+  tree.File("pakage.bpl", "plain");
+  WideFile(root + L"\\\u041F\u0430\u043A\u0435\u0442.bpl", "cyrillic");
+  WideFile(root + L"\\\u041F\u0430\u043A\u0435\u0442.txt", "no package, not reported");
+
+  RunSetup(tree.Path(), target.Path());
+
+  EXPECT_EQ(FilesIn(target.Path()), (std::set<std::string>{"pakage.bpl", "Inside.bpl"}));
+  EXPECT_EQ(ReadFile(target / "pakage.bpl"), "plain");
+  EXPECT_EQ(ReadFile(target / "Inside.bpl"), "the look-alike folder's");
+  ASSERT_EQ(Dialogs().size(), 2u);
+  const std::string& report = Dialogs()[0].text;
+  EXPECT_EQ(Dialogs()[0].caption, "Error");
+  EXPECT_EQ(report.rfind("2 of 2 package files were copied. 3 names cannot be written", 0), 0u)
+      << report;
+  for (const char* name : {"?dir", "p?kage.bpl", "?????.bpl"})
+    ExpectReportLists(report, tree / name, ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(report.find(".txt"), std::string::npos);
+  EXPECT_EQ(Dialogs()[1].text, kHint);
+  ExpectIdle();
+}
+
+// Folders whose search fails for another reason than having no entries: too
+// long a path, no right to list it, a search that breaks off part-way. The
+// packages elsewhere are copied, and each such folder is reported.
+TEST_F(SetupRun, FoldersThatCannotBeReadAreReported) {
+  TempDir tree, target;
+  tree.File("Fine.bpl", "fine");
+  tree.File("Denied\\Hidden.bpl");
+  tree.File("Broken\\A.bpl", "a");
+  tree.File("Broken\\B.bpl");
+  // A folder path of exactly 257 characters, holding a package.
+  std::string deep = tree.Path();
+  while (deep.size() + 11 < 257) {
+    deep += "\\" + std::string(std::min<size_t>(100, 257 - deep.size() - 12), 'd');
+    CreateDirectoryA(deep.c_str(), nullptr);
+  }
+  deep += "\\" + std::string(257 - deep.size() - 1, 'e');
+  ASSERT_EQ(deep.size(), 257u);
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + Wide(deep)).c_str(), nullptr));
+  WideFile(L"\\\\?\\" + Wide(deep) + L"\\Deep.bpl", "deep");
+
+  static std::string denied, broken;
+  denied = tree / "Denied\\*.*";
+  broken = tree / "Broken\\*.*";
+  static HANDLE brokenSearch;
+  brokenSearch = nullptr;
+  Sys().FindFirstFile = [](LPCWSTR pattern, LPWIN32_FIND_DATAW data) WINAPI -> HANDLE {
+    bool exact;
+    const std::string p = ToAnsi(pattern, exact);
+    if (p == denied) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    HANDLE h = Recorder::First(pattern, data);
+    if (p == broken) brokenSearch = h;
+    return h;
+  };
+  Sys().FindNextFile = [](HANDLE h, LPWIN32_FIND_DATAW data) WINAPI -> BOOL {
+    if (h == brokenSearch && Recorder::entries.back().path.find("\\A.bpl") != std::string::npos) {
+      SetLastError(ERROR_NETNAME_DELETED);
+      return FALSE;
+    }
+    return Recorder::Next(h, data);
+  };
+
+  RunSetup(tree.Path(), target.Path());
+
+  EXPECT_EQ(ReadFile(target / "Fine.bpl"), "fine");
+  ASSERT_EQ(Dialogs().size(), 2u);
+  const std::string& report = Dialogs()[0].text;
+  EXPECT_EQ(Dialogs()[0].caption, "Error") << "not \"Setup done.\" while folders went unread";
+  EXPECT_NE(report.find("package files were copied. 3 folders could not be read."),
+            std::string::npos)
+      << report;
+  ExpectReportLists(report, tree / "Denied", ERROR_ACCESS_DENIED);
+  ExpectReportLists(report, deep, ERROR_FILENAME_EXCED_RANGE);
+  ExpectReportLists(report, tree / "Broken", ERROR_NETNAME_DELETED);
+  EXPECT_FALSE(Exists(target / "Deep.bpl"));
+  EXPECT_FALSE(Exists(target / "Hidden.bpl"));
   ExpectIdle();
 }
 

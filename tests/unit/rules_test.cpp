@@ -1,6 +1,8 @@
 // The pure rules: paths, letter case, titles, messages, layout, the search filter.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "toolkit/exceptions.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/layout.h"
@@ -93,9 +95,10 @@ TEST(Exceptions, InOutErrorMessages) {
 }
 
 TEST(Layout, ScalingAndCentring) {
-  EXPECT_EQ(DialogFontCharHeight(96), 11);
-  EXPECT_EQ(DialogFontCharHeight(120), 13);
-  EXPECT_EQ(DialogFontCharHeight(144), 16);
+  // 11 pixels at 96 DPI, scaled by the resolution and rounded; not 8 points,
+  // which gives 13, 16 and 21 at the last three.
+  for (const auto& [dpi, height] : {std::pair{96, 11}, {120, 14}, {144, 17}, {192, 22}})
+    EXPECT_EQ(DialogFontCharHeight(dpi), height) << dpi << " DPI";
   EXPECT_EQ(ScaleLayoutValue(326, 13), 326);
   EXPECT_EQ(ScaleLayoutValue(326, 16), 401);
   EXPECT_EQ(ScaleLayoutValue(75, 20), 115);
