@@ -113,8 +113,10 @@ TControl* MakeControl(TForm1& form, TControl* parent, const ControlRow& row) {
       return form.*slot = label;
     }
     TControl* operator()(TButton* TForm1::*slot) const {
-      auto* button =
-          form.Make<TButton>(parent, row.caption, (row.flags & kDefault) != 0, (row.flags & kCancel) != 0);
+      const ButtonRole role = row.flags & kDefault  ? ButtonRole::Default
+                              : row.flags & kCancel ? ButtonRole::Cancel
+                                                    : ButtonRole::Plain;
+      auto* button = form.Make<TButton>(parent, row.caption, role);
       if (row.flags & kBold) button->SetFont(form.BoldFont());
       if (row.onClick) {
         TForm1* f = &form;

@@ -12,10 +12,12 @@ bool ButtonHasFocus() {
 
 }  // namespace
 
-TButton::TButton(TControl* parent, const std::string& caption, bool isDefault, bool isCancel)
-    : TControl(parent), default_(isDefault), cancel_(isCancel) {
+TButton::TButton(TControl* parent, const std::string& caption, ButtonRole role)
+    : TControl(parent),
+      default_(role == ButtonRole::Default || role == ButtonRole::DefaultAndCancel),
+      cancel_(role == ButtonRole::Cancel || role == ButtonRole::DefaultAndCancel) {
   TabStop = true;
-  CreateStandard("BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+  CreateStandard("BUTTON", WS_VISIBLE | WS_TABSTOP | (default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                  0, caption);
 }
 

@@ -3,9 +3,13 @@
 
 #include "toolkit/control.h"
 
+// Which of the dialog keys press a button besides a click: Enter the default
+// one, Escape the cancel one.
+enum class ButtonRole { Plain, Default, Cancel, DefaultAndCancel };
+
 class TButton : public TControl {
  public:
-  TButton(TControl* parent, const std::string& caption, bool isDefault, bool isCancel);
+  TButton(TControl* parent, const std::string& caption, ButtonRole role = ButtonRole::Plain);
 
   bool Default() const { return default_; }
   bool Cancel() const { return cancel_; }

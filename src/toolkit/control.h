@@ -17,6 +17,24 @@ class TObject {
   virtual ~TObject() = default;
 };
 
+// Events. A TNotifyEvent is a callback that a control calls with itself as
+// the sender, on the user-interface thread, while it handles the window
+// message that caused the event (a click, a key, a selection), and after its
+// own state has changed: a button's OnClick once it is pressed, a folder
+// list's OnChange once its new folder is listed.
+//
+// Re-entry: a handler may pump messages (TApplication::ProcessMessages, or a
+// modal message dialog), and then any control, the one that raised the event
+// included, may raise further events before the handler returns. A long
+// handler that pumps (the setup run walks a whole folder tree this way) keeps
+// the dialog live: the user can switch pages and use every enabled control
+// meanwhile. Such a handler guards itself only by disabling what must not run
+// twice; it reads what other controls show at the moment it needs it, and
+// nothing else waits for it.
+//
+// Failures: an exception that leaves a handler ends the handling of that one
+// message; the window procedure shows it with the application's exception
+// display and the program goes on. What the handler had changed stays changed.
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
 class TForm;

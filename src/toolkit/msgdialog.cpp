@@ -146,7 +146,7 @@ TMessageForm::TMessageForm(const TMessage& message, TMsgDlgType type)
   int clientWidth = left + text.cx + margin;
   if (clientWidth < buttonWidth + 2 * margin) clientWidth = buttonWidth + 2 * margin;
   const int buttonTop = margin + contentHeight + gap;
-  auto* ok = Make<TButton>(this, "OK", true, true);
+  auto* ok = Make<TButton>(this, "OK", ButtonRole::DefaultAndCancel);
   ok->SetFont(font_);
   ok->SetBounds({(clientWidth - buttonWidth) / 2, buttonTop, (clientWidth + buttonWidth) / 2,
                  buttonTop + buttonHeight});

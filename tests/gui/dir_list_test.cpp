@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string CurrentDir() {
-  char cwd[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, cwd);
-  return cwd;
-}
-
 class DirList : public GuiTest {
  protected:
   void SetUp() override {

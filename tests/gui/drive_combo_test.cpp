@@ -1,16 +1,12 @@
 // The drive selector: its entries, selecting drives with the keyboard, the
 // folder list following and leading it, and its open list.
+#include <map>
+
 #include "dir_fixture.h"
 #include "gui_fixture.h"
 #include "toolkit/dirrules.h"
 
 namespace {
-
-std::string CurrentDir() {
-  char cwd[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, cwd);
-  return cwd;
-}
 
 class DriveCombo : public GuiTest {
  protected:
@@ -23,22 +19,31 @@ class DriveCombo : public GuiTest {
 };
 
 TEST_F(DriveCombo, OneEntryPerPresentDriveWithTheTextsOfItsKind) {
-  FakeDrives drives({
-      {'c', {DRIVE_FIXED, "System"}},
-      {'l', {DRIVE_FIXED, ""}},
-      {'m', {DRIVE_FIXED, "Data Disk"}},
-      {'n', {DRIVE_CDROM, "", false}},
-      {'o', {DRIVE_REMOTE, "NetLbl", true, "\\\\Server\\Share"}},
-      {'p', {DRIVE_REMOVABLE, "Floppy"}},
-      {'q', {DRIVE_UNKNOWN, "Odd"}},
-      {'r', {DRIVE_REMOTE, "NetLbl2"}},
-      {'s', {DRIVE_RAMDISK, "RAM"}},
-      {'t', {DRIVE_NO_ROOT_DIR, "Gone"}},
-  });
+  struct Row {
+    char letter;
+    FakeDrive drive;
+    const char* entry;  // null: no entry for it
+  };
+  const Row rows[] = {
+      {'c', {DRIVE_FIXED, "System"}, "c: [system]"},
+      {'l', {DRIVE_FIXED, ""}, "l: []"},
+      {'m', {DRIVE_FIXED, "Data Disk"}, "m: [data disk]"},
+      {'n', {DRIVE_CDROM, "", false}, "n: []"},
+      {'o', {DRIVE_REMOTE, "NetLbl", true, "\\\\Server\\Share"}, "o: \\\\server\\share"},
+      {'p', {DRIVE_REMOVABLE, "Floppy"}, "p:"},
+      {'q', {DRIVE_UNKNOWN, "Odd"}, nullptr},
+      {'r', {DRIVE_REMOTE, "NetLbl2"}, "r: [netlbl2]"},
+      {'s', {DRIVE_RAMDISK, "RAM"}, "s: [ram]"},
+      {'t', {DRIVE_NO_ROOT_DIR, "Gone"}, nullptr},
+  };
+  std::map<char, FakeDrive> present;
+  std::vector<std::string> expected;
+  for (const Row& r : rows) {
+    present.emplace(r.letter, r.drive);
+    if (r.entry) expected.push_back(r.entry);
+  }
+  FakeDrives drives(present);
   StartDialog();
-  const std::vector<std::string> expected = {
-      "c: [system]",          "l: []", "m: [data disk]", "n: []",
-      "o: \\\\server\\share", "p:",    "r: [netlbl2]",   "s: [ram]"};
   EXPECT_EQ(Entries(form_->DriveComboBox1), expected);
   EXPECT_EQ(Entries(form_->DriveComboBox2), expected);
   EXPECT_EQ(FakeDrives::labelsRead.find('p'), std::string::npos) << "removable drives are not read";

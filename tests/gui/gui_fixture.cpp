@@ -139,6 +139,22 @@ void GuiTest::Click(TButton* button) {
   Pump();
 }
 
+void GuiTest::ClickTab(int index) {
+  HWND strip = form_->PageControl1->Handle();
+  RECT tab;
+  SendMessageA(strip, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
+  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(strip, WM_LBUTTONUP, 0, at);
+  Pump();
+}
+
+std::string GuiTest::CurrentDir() {
+  char cwd[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  return cwd;
+}
+
 std::vector<std::string> GuiTest::Tabs() const {
   HWND strip = form_->PageControl1->Handle();
   std::vector<std::string> texts;

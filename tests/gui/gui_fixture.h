@@ -46,6 +46,8 @@ class GuiTest : public ::testing::Test {
   // focus), with the given modifiers (VK_SHIFT, VK_CONTROL, VK_MENU) held.
   void Press(WPARAM key, std::vector<int> modifiers = {});
   void Click(TButton* button);
+  // A mouse click on the middle of the tab shown at `index` of the strip.
+  void ClickTab(int index);
 
   // The tab strip as it stands: the tab texts and the selected one's index.
   std::vector<std::string> Tabs() const;
@@ -68,6 +70,8 @@ class GuiTest : public ::testing::Test {
   static std::string Shown(const TDriveComboBox* combo) {
     return ComboBoxView(combo->Handle()).SelectedText();
   }
+  // The process's current directory, as the system reports it.
+  static std::string CurrentDir();
 
   // Every modal message dialog (of the layer, or the system's message box) is
   // read and answered with "OK" as soon as it shows. A test that expects

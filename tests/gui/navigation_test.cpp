@@ -100,62 +100,74 @@ TEST_F(Navigation, TabCyclesThroughStripAndCurrentPage) {
   check("page 3", page3);
 }
 
-TEST_F(Navigation, EscapeClosesFromEveryPageAndFocus) {
-  struct Case {
-    const char* name;
-    int page;
-    TControl* (*focus)(TForm1*);  // null: the dialog itself
-  };
-  const Case cases[] = {
-      {"page 1, tab strip", 1, [](TForm1* f) -> TControl* { return f->PageControl1; }},
-      {"page 1, folder list", 1, [](TForm1* f) -> TControl* { return f->DirectoryListBox1; }},
-      {"page 1, Next", 1, [](TForm1* f) -> TControl* { return f->Button3; }},
-      {"page 2, dialog", 2, nullptr},
-      {"page 2, folder list", 2, [](TForm1* f) -> TControl* { return f->DirectoryListBox2; }},
-      {"page 3, dialog", 3, nullptr},
-      {"page 3, Back", 3, [](TForm1* f) -> TControl* { return f->Button2; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    TForm1* f = StartDialog();
-    if (c.page >= 2) Click(f->Button3);
-    if (c.page >= 3) Click(f->Button11);
-    if (c.focus) c.focus(f)->SetFocus();
-    for (int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
-      Press(VK_ESCAPE, {modifier});
-      EXPECT_FALSE(app_->Terminated()) << "Escape with modifier " << modifier;
-    }
-    Press(VK_ESCAPE);
-    EXPECT_TRUE(app_->Terminated());
-    EXPECT_TRUE(IsWindowVisible(f->Handle())) << "the dialog stays until the loop ends";
+struct EscapeCase {
+  const char* name;
+  int page;
+  TControl* (*focus)(TForm1*);  // null: the dialog itself
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class EscapeCloses : public GuiTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeCloses, FromEveryPageAndFocusButNotWithAModifier) {
+  const EscapeCase& c = GetParam();
+  TForm1* f = StartDialog();
+  if (c.page >= 2) Click(f->Button3);
+  if (c.page >= 3) Click(f->Button11);
+  if (c.focus) c.focus(f)->SetFocus();
+  for (int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+    Press(VK_ESCAPE, {modifier});
+    EXPECT_FALSE(app_->Terminated()) << "Escape with modifier " << modifier;
   }
+  Press(VK_ESCAPE);
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_TRUE(IsWindowVisible(f->Handle())) << "the dialog stays until the loop ends";
 }
 
-TEST_F(Navigation, ClosingByButtonsCloseBoxAndAltF4) {
-  struct Case {
-    const char* name;
-    std::function<void(GuiTest&, TForm1*)> close;
-  };
-  const Case cases[] = {
-      {"Cancel on page 1", [](GuiTest&, TForm1* f) { SendMessageA(f->Button7->Handle(), BM_CLICK, 0, 0); }},
-      {"system menu Close", [](GuiTest&, TForm1* f) { SendMessageA(f->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"close box", [](GuiTest&, TForm1* f) { SendMessageA(f->Handle(), WM_CLOSE, 0, 0); }},
-      {"Alt+F4", [](GuiTest&, TForm1* f) {
-         PostMessageA(f->PageControl1->Handle(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    TForm1* f = StartDialog();
-    c.close(*this, f);
-    Pump();
-    EXPECT_TRUE(app_->Terminated());
-  }
+INSTANTIATE_TEST_SUITE_P(
+    Focus, EscapeCloses,
+    ::testing::Values(
+        EscapeCase{"Page1TabStrip", 1, [](TForm1* f) -> TControl* { return f->PageControl1; }},
+        EscapeCase{"Page1FolderList", 1,
+                   [](TForm1* f) -> TControl* { return f->DirectoryListBox1; }},
+        EscapeCase{"Page1Next", 1, [](TForm1* f) -> TControl* { return f->Button3; }},
+        EscapeCase{"Page2Dialog", 2, nullptr},
+        EscapeCase{"Page2FolderList", 2,
+                   [](TForm1* f) -> TControl* { return f->DirectoryListBox2; }},
+        EscapeCase{"Page3Dialog", 3, nullptr},
+        EscapeCase{"Page3Back", 3, [](TForm1* f) -> TControl* { return f->Button2; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CloseCase {
+  const char* name;
+  void (*close)(TForm1*);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class Closing : public GuiTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(Closing, EndsTheProgram) {
+  TForm1* f = StartDialog();
+  GetParam().close(f);
+  Pump();
+  EXPECT_TRUE(app_->Terminated());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Closing,
+    ::testing::Values(
+        CloseCase{"CancelOnPage1",
+                  [](TForm1* f) { SendMessageA(f->Button7->Handle(), BM_CLICK, 0, 0); }},
+        CloseCase{"SystemMenuClose",
+                  [](TForm1* f) { SendMessageA(f->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        CloseCase{"CloseBox", [](TForm1* f) { SendMessageA(f->Handle(), WM_CLOSE, 0, 0); }},
+        CloseCase{"AltF4",
+                  [](TForm1* f) {
+                    PostMessageA(f->PageControl1->Handle(), WM_SYSKEYDOWN, VK_F4, 0x20000001);
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, QuitOnPage3Closes) {
   TForm1* f = StartDialog();
@@ -172,12 +184,7 @@ TEST_F(Navigation, TabStripOffersNoWayToAnotherPage) {
   for (WPARAM key : {VK_LEFT, VK_RIGHT, VK_HOME, VK_END}) Press(key);
   Press(VK_TAB, {VK_CONTROL});
   Press(VK_TAB, {VK_CONTROL, VK_SHIFT});
-  RECT tab;
-  SendMessageA(f->PageControl1->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
-  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-  SendMessageA(f->PageControl1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(f->PageControl1->Handle(), WM_LBUTTONUP, 0, at);
-  Pump();
+  ClickTab(0);
   EXPECT_EQ(VisiblePage(), f->TabSheet2);
   EXPECT_EQ(Tabs(), std::vector<std::string>{"System directory"});
   EXPECT_EQ(SelectedTab(), 0);
@@ -253,12 +260,7 @@ TEST_F(Navigation, ActivationStoppedByAnErrorLeavesAllTabsWorking) {
   EXPECT_EQ(VisiblePage(), f->TabSheet1);
 
   // Clicking a tab makes its page current.
-  RECT tab;
-  SendMessageA(f->PageControl1->Handle(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&tab));
-  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-  SendMessageA(f->PageControl1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(f->PageControl1->Handle(), WM_LBUTTONUP, 0, at);
-  Pump();
+  ClickTab(2);
   EXPECT_EQ(VisiblePage(), f->TabSheet3);
   EXPECT_EQ(SelectedTab(), 2);
 

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string CurrentDir() {
-  char cwd[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, cwd);
-  return cwd;
-}
-
 std::string SystemDir() {
   char dir[MAX_PATH] = {};
   GetSystemDirectoryA(dir, MAX_PATH);
@@ -32,6 +26,8 @@ struct StartCase {
   const char* expected;  // page 1's folder, below the base
   char drive;            // what DriveComboBox1 shows, 0 for none
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartFolders : public GuiTest, public ::testing::WithParamInterface<StartCase> {};
 
