@@ -158,21 +158,10 @@ LRESULT TDirectoryListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 bool TDirectoryListBox::HandleNotification(UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_MEASUREITEM: {
-      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      TForm* form = Form();
-      mis->itemHeight = static_cast<UINT>(form ? form->Scale(kItemHeight) : kItemHeight);
-      result = TRUE;
-      return true;
-    }
-    case WM_DRAWITEM:
-      Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      result = TRUE;
-      return true;
-    default:
-      return false;
-  }
+  TForm* form = Form();
+  const int height = form ? form->Scale(kItemHeight) : kItemHeight;
+  return AnswerOwnerDraw(msg, lParam, height, height,
+                         [this](const DRAWITEMSTRUCT& item) { Draw(item); }, result);
 }
 
 void TDirectoryListBox::Draw(const DRAWITEMSTRUCT& item) {

@@ -145,20 +145,12 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
         default:
           return false;
       }
-    case WM_MEASUREITEM: {
-      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      const int height = mis->itemID == static_cast<UINT>(-1) ? kFieldHeight : kItemHeight;
+    default: {
       TForm* form = Form();
-      mis->itemHeight = static_cast<UINT>(form ? form->Scale(height) : height);
-      result = TRUE;
-      return true;
+      auto scaled = [form](int v) { return form ? form->Scale(v) : v; };
+      return AnswerOwnerDraw(msg, lParam, scaled(kItemHeight), scaled(kFieldHeight),
+                             [this](const DRAWITEMSTRUCT& item) { Draw(item); }, result);
     }
-    case WM_DRAWITEM:
-      Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      result = TRUE;
-      return true;
-    default:
-      return false;
   }
 }
 

@@ -132,3 +132,22 @@ void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }
+
+bool AnswerOwnerDraw(UINT msg, LPARAM lParam, int itemHeight, int fieldHeight,
+                     const std::function<void(const DRAWITEMSTRUCT&)>& draw, LRESULT& result) {
+  switch (msg) {
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      mis->itemHeight = static_cast<UINT>(mis->itemID == static_cast<UINT>(-1) ? fieldHeight
+                                                                               : itemHeight);
+      break;
+    }
+    case WM_DRAWITEM:
+      draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      break;
+    default:
+      return false;
+  }
+  result = TRUE;
+  return true;
+}

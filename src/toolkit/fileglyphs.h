@@ -17,3 +17,11 @@ void DrawDrivePicture(HDC dc, const RECT& box, DriveKind kind);
 // Without a picture only the background and the focus are drawn.
 void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
                   const std::function<void(HDC, const RECT&)>& picture, const char* text);
+
+// The owner-draw requests that a file control's parent reflects to it:
+// WM_MEASUREITEM is answered with `itemHeight` pixels for an entry and
+// `fieldHeight` for a selector's selection field (item -1), WM_DRAWITEM goes
+// to `draw`. Returns true, with the result in `result`, when `msg` was one
+// of them.
+bool AnswerOwnerDraw(UINT msg, LPARAM lParam, int itemHeight, int fieldHeight,
+                     const std::function<void(const DRAWITEMSTRUCT&)>& draw, LRESULT& result);
