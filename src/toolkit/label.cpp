@@ -16,10 +16,10 @@ TLabel::TLabel(TControl* parent, const std::string& caption, Align align)
     : TControl(parent), caption_(caption) {
   // No prefix: a path with "&" in it shows as it is. One line, never wrapped
   // at spaces: a long path keeps its middle in view, centred or not.
-  CreateStandard(
-      "STATIC",
-      WS_VISIBLE | SS_NOPREFIX | SS_CENTERIMAGE | (align == Align::Center ? SS_CENTER : SS_LEFT), 0,
-      caption);
+  CreateStandard("STATIC",
+                 WS_VISIBLE | SS_NOPREFIX | SS_CENTERIMAGE |
+                     (align == Align::Center ? SS_CENTER : SS_LEFT),
+                 0, caption);
 }
 
 void TLabel::Place(int left, int top, int width, int height) {
