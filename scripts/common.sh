@@ -46,7 +46,7 @@ wine_env() {
 # is marked complete only once all its settings are in, so one whose making
 # failed part-way is made anew rather than reused.
 make_prefix() {
-  [[ ! -e $WINEPREFIX/.complete ]] || return 0
+  [[ ! -e $WINEPREFIX/.complete ]] || { link_wine_fonts; return 0; }
   wineserver -k >/dev/null 2>&1 </dev/null || true
   rm -rf "$WINEPREFIX"
   "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
@@ -56,7 +56,21 @@ make_prefix() {
   # Windows lists files whose names start with a dot; Wine hides them unless told.
   "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 </dev/null
   wineserver -w # the first server saves the registry and goes
+  link_wine_fonts
   touch "$WINEPREFIX/.complete"
+}
+
+# Puts Wine's own fonts (Debian's fonts-wine: MS Sans Serif, Tahoma, Marlett
+# and the rest) into the prefix's font folder, where Windows keeps them. This
+# Wine looks for them in its data folder through a path that it cannot open,
+# and without them the dialog gets another face with other metrics and the
+# title bar's buttons lose their glyphs. Wine reads the folder when its server
+# starts.
+link_wine_fonts() {
+  local fonts=/usr/share/wine/fonts
+  [[ -d $fonts ]] || { echo "no $fonts: scripts/deps.sh installs fonts-wine" >&2; return 1; }
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  ln -sf "$fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
 # Starts the Wine server and Wine's services for $WINEPREFIX, detached from

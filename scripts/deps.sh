@@ -13,7 +13,7 @@ packages=(
   cmake make python3
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   googletest
-  wine wine64 wine32:i386
+  wine wine64 wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick x11-utils
 )
 backports=bookworm-backports
@@ -67,8 +67,10 @@ if ((${#missing[@]} + ${#missing_backports[@]} > 0)); then
   "${apt[@]}" update </dev/null
   update=0
   # No recommends: the same set the development machines have. Wine's
-  # recommends alone add hundreds of megabytes, its own fonts among them, and
-  # those change how the dialog renders.
+  # recommends alone add hundreds of megabytes. Its own fonts (fonts-wine, a
+  # few megabytes) are asked for by name: without them Wine gives the dialog
+  # another face than MS Sans Serif, with other metrics, and the title bar's
+  # buttons lose their Marlett glyphs.
   [[ ${#missing[@]} -eq 0 ]] || "${apt[@]}" install --no-install-recommends "${missing[@]}" </dev/null
   [[ ${#missing_backports[@]} -eq 0 ]] ||
     "${apt[@]}" install --no-install-recommends -t "$backports" "${missing_backports[@]}" </dev/null

@@ -21,7 +21,15 @@ using Handler = void (TForm1::*)(TObject*);
 using Slot = std::variant<TLabel* TForm1::*, TButton* TForm1::*, TDriveComboBox* TForm1::*,
                           TDirectoryListBox* TForm1::*>;
 
-enum Flags : unsigned { kNone = 0, kDefault = 1, kCancel = 2, kBold = 4, kCentered = 8 };
+// kPathEllipsis: a label showing paths keeps their start and file name in view.
+enum Flags : unsigned {
+  kNone = 0,
+  kDefault = 1,
+  kCancel = 2,
+  kBold = 4,
+  kCentered = 8,
+  kPathEllipsis = 16
+};
 
 struct ControlRow {
   Slot slot;
@@ -72,7 +80,8 @@ const ControlRow kPage2Rows[] = {
 const ControlRow kPage3Rows[] = {
     {&TForm1::Button4, "Button4", "Run setup!", 10, 115, 279, 46, 0, kDefault | kBold,
      &TForm1::Button4Click, nullptr},
-    {&TForm1::Label4, "Label4", "-", 8, 172, 281, 13, -1, kCentered, nullptr, nullptr},
+    {&TForm1::Label4, "Label4", "-", 8, 172, 281, 13, -1, kCentered | kPathEllipsis, nullptr,
+     nullptr},
     {&TForm1::Button5, "Button5", "Quit", 216, 208, 75, 25, 1, kCancel, &TForm1::Button5Click,
      nullptr},
     {&TForm1::Button2, "Button2", "<< Back", 135, 208, 75, 25, 2, kNone, &TForm1::Button3Click,
@@ -110,6 +119,7 @@ TControl* MakeControl(TForm1& form, TControl* parent, const ControlRow& row) {
                                       row.flags & kCentered ? TLabel::Align::Center
                                                             : TLabel::Align::Left);
       label->Place(row.left, row.top, row.width, row.height);
+      if (row.flags & kPathEllipsis) label->EllipsizePaths();
       return form.*slot = label;
     }
     TControl* operator()(TButton* TForm1::*slot) const {

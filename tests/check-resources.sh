@@ -3,10 +3,11 @@
 # Fails unless each EXE carries exactly one manifest (id 1), well-formed and
 # asking for administrator rights, Common Controls 6 and system DPI awareness;
 # the 32x32 16-colour application icon as icon group 1; and its version
-# information.
+# information with the version $VERSION.
 set -euo pipefail
 
 windres=${WINDRES:-x86_64-w64-mingw32-windres}  # reads 32- and 64-bit PE files
+version=${VERSION:?VERSION: the four-part version the files must carry (ctest passes it)}
 
 # windres prints the manifest as C string literals: join them, check that the
 # XML parses, print it.
@@ -55,7 +56,7 @@ for exe in "$@"; do
     errors+=("no 32x32 16-colour icon in group 1")
 
   for want in '"FileDescription", "Vardex package setup"' '"OriginalFilename", "setup.exe"' \
-    '"ProductName", "Vardex"' '"FileVersion", "1.0.0.0"'; do
+    '"ProductName", "Vardex"' "\"FileVersion\", \"$version\""; do
     grep -qF "VALUE $want" <<<"$rc" || errors+=("version information lacks $want")
   done
 

@@ -62,6 +62,12 @@ void TLabel::Update() {
   UpdateWindow(Handle());
 }
 
+void TLabel::EllipsizePaths() {
+  const LONG_PTR style = GetWindowLongPtrA(Handle(), GWL_STYLE);
+  SetWindowLongPtrA(Handle(), GWL_STYLE, (style & ~SS_ELLIPSISMASK) | SS_PATHELLIPSIS);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TLabel::ShowCaption() {
   pending_ = false;
   TControl::SetCaption(caption_);

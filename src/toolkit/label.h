@@ -23,6 +23,10 @@ class TLabel : public TControl {
   void SetCaption(const std::string& text) override;
   // Shows the current caption now.
   void Update();
+  // A caption wider than the label is drawn with "..." in the middle of the
+  // path, keeping its start and its last part (the file name) in view; the
+  // caption and window text stay whole.
+  void EllipsizePaths();
   // How many times the window text was changed, each a repaint.
   int PaintCount() const { return paintCount_; }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: starts the real setup.exe under Wine on an X display, drives it
 # with real key presses as a user would, and keeps a screenshot of each page
-# in e2e-shots/ beside the exe.
+# and message in e2e-shots/ beside the exe (or in $E2E_SHOTS).
 #
 # Usage: e2e.sh [SETUP_EXE]     (default: build/x86_64/setup.exe)
 # Needs DISPLAY (scripts/test.sh starts Xvfb) and uses WINEPREFIX, by default
@@ -17,7 +17,7 @@ export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG="${WINEDEBUG:--al
 WINE="${WINE:-wine}"
 
 title="Vardex Setup"
-shots="$build/e2e-shots"
+shots="${E2E_SHOTS:-$build/e2e-shots}"
 # On drive C: of the prefix, so that the folder lists show the same short
 # chains wherever the checkout lies, every item in view.
 fixture="$WINEPREFIX/drive_c/e2e-fixture"

@@ -95,8 +95,12 @@ TEST_P(Layout, EveryControlSitsWhereTheScaledDescriptionPutsIt) {
     MapWindowPoints(nullptr, GetParent(c->Handle()), reinterpret_cast<POINT*>(&r), 2);
     EXPECT_EQ(r.left, scaled(p.left));
     EXPECT_EQ(r.top, scaled(p.top));
-    if (p.width) EXPECT_EQ(r.right - r.left, scaled(p.width));
-    if (p.height) EXPECT_EQ(r.bottom - r.top, scaled(p.height));
+    if (p.width) {
+      EXPECT_EQ(r.right - r.left, scaled(p.width));
+    }
+    if (p.height) {
+      EXPECT_EQ(r.bottom - r.top, scaled(p.height));
+    }
 
     const LOGFONTA own = FontOf(FontOf(c->Handle()));
     EXPECT_STREQ(own.lfFaceName, font.lfFaceName);
