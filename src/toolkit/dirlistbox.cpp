@@ -1,5 +1,7 @@
 #include "toolkit/dirlistbox.h"
 
+#include <cstring>
+
 #include "toolkit/drivecombobox.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileglyphs.h"
@@ -26,10 +28,11 @@ std::vector<std::string> Subfolders(const std::string& directory) {
   HANDLE h = FindFirstFileA(pattern.c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = data.cFileName;
+    const char* name = data.cFileName;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        SearchAdmits(data.dwFileAttributes, faDirectory) && name != "." && name != "..")
-      names.push_back(name);
+        SearchAdmits(data.dwFileAttributes, faDirectory) && std::strcmp(name, ".") != 0 &&
+        std::strcmp(name, "..") != 0)
+      names.emplace_back(name);
   } while (FindNextFileA(h, &data));
   FindClose(h);
   return names;
@@ -149,22 +152,23 @@ void TDirectoryListBox::DirectoryChanged() {
 }
 
 void TDirectoryListBox::BuildEntries() {
-  entriesDue_ = false;  // before the requests below, which come back through HandleMessage
+  entriesDue_ = false;  // first: what the list box sends itself meanwhile comes back here
   entries_ = FolderEntries(directory_, Subfolders(directory_), volumeFlags_);
-  SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
-  SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);
+  // Straight to the list box's own procedure: these requests need nothing of
+  // ours, and a folder of many subfolders makes many of them.
+  Default(WM_SETREDRAW, FALSE, 0);
+  Default(LB_RESETCONTENT, 0, 0);
   // Room for every item at once, not grown item by item.
   size_t textBytes = 0;
   for (const FolderEntry& e : entries_) textBytes += e.text.size() + 1;
-  SendMessageA(Handle(), LB_INITSTORAGE, entries_.size(), static_cast<LPARAM>(textBytes));
+  Default(LB_INITSTORAGE, entries_.size(), static_cast<LPARAM>(textBytes));
   int current = 0;
   for (const FolderEntry& e : entries_) {
-    const LRESULT i =
-        SendMessageA(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+    const LRESULT i = Default(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
     if (e.picture == FolderPicture::Current) current = static_cast<int>(i);
   }
-  SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(current), 0);
-  SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+  Default(LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  Default(WM_SETREDRAW, TRUE, 0);
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 

@@ -127,7 +127,14 @@ std::vector<FolderEntry> FolderEntries(const std::string& directory,
   const int level = static_cast<int>(entries.size());
   const std::string parent =
       directory.empty() || directory.back() == '\\' ? directory : directory + "\\";
-  for (const std::string& name : subfolders)
-    entries.push_back({shown(name), level, FolderPicture::Closed, parent + name});
+  entries.reserve(entries.size() + subfolders.size());
+  for (std::string& name : subfolders) {
+    std::string path;
+    path.reserve(parent.size() + name.size());
+    path.append(parent).append(name);
+    entries.push_back(
+        {lower ? AsciiLowerCase(std::move(name)) : std::move(name), level, FolderPicture::Closed,
+         std::move(path)});
+  }
   return entries;
 }
