@@ -216,6 +216,7 @@ struct Tally {
   long files = 0;
   long copied = 0;
   int paints = 0;
+  double messagesSeconds = 0;  // of a run: from its first message shown to its end
   long held = 0;  // files in the system directory afterwards
 };
 
@@ -346,11 +347,19 @@ void PrepareRun(TForm1* form, const Tree& tree) {
   Application->ProcessMessages();
 }
 
+double Seconds();
+
+// When the current run showed its first message (the walk and the copying
+// are over then); 0 before.
+double firstMessageShown = 0;
+
 Tally Run(TForm1* form) {
   RunCounts::files = RunCounts::copied = 0;
   const int paintsBefore = form->Label4->PaintCount();
+  firstMessageShown = 0;
   SendMessageA(form->Button4->Handle(), BM_CLICK, 0, 0);
   Tally tally;
+  if (firstMessageShown > 0) tally.messagesSeconds = Seconds() - firstMessageShown;
   tally.files = RunCounts::files;
   tally.copied = RunCounts::copied;
   tally.paints = form->Label4->PaintCount() - paintsBefore;
@@ -455,7 +464,9 @@ int main(int argc, char** argv) {
   Sys().FindFirstFile = RunCounts::First;
   Sys().FindNextFile = RunCounts::Next;
   Sys().CopyFile = RunCounts::Copy;
-  DialogAnswerer answerer;
+  DialogAnswerer answerer([](const SeenDialog&) {
+    if (firstMessageShown == 0) firstMessageShown = Seconds();
+  });
 
   Series floor{"floor", {}, {}, {}}, queue{"floor + queue", {}, {}, {}}, run{"run", {}, {}, {}};
   Series cmd{"cmd loop", {}, {}, {}};
@@ -510,6 +521,11 @@ int main(int argc, char** argv) {
   std::vector<int> paints;
   for (const Tally& t : run.tallies) paints.push_back(t.paints);
   std::printf("%-22s %d per run (median)\n", "Label4 paints", Median(paints));
+  // The two final messages, shown and answered by a 10 ms timer of the
+  // benchmark's: the part of a run that no floor has.
+  std::vector<double> messages;
+  for (const Tally& t : run.tallies) messages.push_back(t.messagesSeconds);
+  std::printf("%-22s %.3f s per run (median)\n", "run's two messages", Median(messages));
   std::printf("%-22s %.1f MB\n", "idle working set", MegaBytes(idle));
   std::printf("%-22s %.1f MB (%.1f MB above idle)\n", "peak working set",
               MegaBytes(memory.PeakWorkingSetSize),
