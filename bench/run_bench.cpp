@@ -11,7 +11,14 @@
 // and prints the medians, their ratios, how often the progress label was
 // repainted and the process's working set.
 //
+// With --tree DIR it measures on a tree that is already there (a real
+// library's, as scripts/bench.sh lays them out), and adds what a user would
+// otherwise type: a batch file that Wine's cmd runs,
+//
+//   cmd loop       for /r %f in (*.bpl *.dpl) do copy /y "%f" <system folder>
+//
 // Usage: run_bench [--files N] [--folders M] [--repeat R]
+//        run_bench --tree DIR [--repeat R]
 #include <windows.h>
 #include <psapi.h>
 
@@ -34,6 +41,7 @@ struct Options {
   long files = 100000;
   long folders = 10000;
   int repeat = 5;
+  std::string tree;  // an existing tree instead of a made one
 };
 
 constexpr long kPackageEvery = 100;  // 1% of the files are packages
@@ -43,6 +51,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const char* flag = argv[i];
     if (i + 1 >= argc) return false;
+    if (std::strcmp(flag, "--tree") == 0) {
+      options.tree = argv[++i];
+      continue;
+    }
     const long value = std::strtol(argv[++i], nullptr, 10);
     if (value < 1) return false;
     if (std::strcmp(flag, "--files") == 0) options.files = value;
@@ -65,6 +77,7 @@ struct Tree {
   std::string root;    // the components directory
   std::string target;  // the system directory
   long files = 0;
+  long folders = 0;
   long packages = 0;
 };
 
@@ -120,7 +133,65 @@ Tree BuildTree(const Options& options) {
     }
     ++tree.files;
   }
+  tree.folders = options.folders;
   return tree;
+}
+
+bool IsPackageName(const char* name);
+
+// Counts what the run looks at in an existing tree, as it walks it.
+void CountTree(const std::string& folder, Tree& tree) {
+  ++tree.folders;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!SearchAdmits(data.dwFileAttributes, faDirectory | faArchive) ||
+        std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0)
+      continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        CountTree(folder + "\\" + data.cFileName, tree);
+      continue;
+    }
+    ++tree.files;
+    if (IsPackageName(data.cFileName)) ++tree.packages;
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+}
+
+// An existing tree as the components directory; the system directory is a
+// temporary folder of its own.
+Tree ExistingTree(const std::string& path) {
+  Tree tree;
+  char full[MAX_PATH];
+  tree.root = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr) ? full : path;
+  if (tree.root.size() > 3 && tree.root.back() == '\\') tree.root.pop_back();
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  tree.base = std::string(temp) + "vardex-bench-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(tree.base.c_str(), nullptr);
+  if (GetLongPathNameA(tree.base.c_str(), full, MAX_PATH)) tree.base = full;
+  tree.target = tree.base + "\\system";
+  CreateDirectoryA(tree.target.c_str(), nullptr);
+  CountTree(tree.root, tree);
+  return tree;
+}
+
+// The files in the system directory; emptied before each measure, so that
+// every measure copies into the same empty folder.
+long CountFiles(const std::string& folder, bool remove) {
+  long n = 0;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ++n;
+    if (remove) DeleteFileA((folder + "\\" + data.cFileName).c_str());
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  return n;
 }
 
 void RemoveTree(const std::string& path) {
@@ -145,6 +216,8 @@ struct Tally {
   long files = 0;
   long copied = 0;
   int paints = 0;
+  double messagesSeconds = 0;  // of a run: from its first message shown to its end
+  long held = 0;  // files in the system directory afterwards
 };
 
 bool IsPackageName(const char* name) {
@@ -204,6 +277,40 @@ Tally Floor(const Tree& tree, bool serveQueue) {
   return tally;
 }
 
+// --- what a user would otherwise type -----------------------------------------------
+
+// Writes the batch file that copies every package of the tree with cmd's
+// own loop; returns its path.
+std::string WriteCopyLoop(const Tree& tree) {
+  const std::string batch = tree.base + "\\copy-packages.bat";
+  const std::string text = "@echo off\r\nfor /r \"" + tree.root +
+                           "\" %%f in (*.bpl *.dpl) do copy /y \"%%f\" \"" + tree.target +
+                           "\" >nul\r\n";
+  WriteBytes(batch, text.data(), static_cast<DWORD>(text.size()));
+  return batch;
+}
+
+Tally CmdLoop(const std::string& batch) {
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string cmd = std::string(system) + "\\cmd.exe";
+  std::string command = "cmd.exe /c \"" + batch + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  Tally tally;
+  tally.files = tally.copied = -1;  // cmd does not say
+  if (!CreateProcessA(cmd.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &si, &pi)) {
+    std::fprintf(stderr, "run_bench: cannot start %s (error %lu)\n", cmd.c_str(), GetLastError());
+    return tally;
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return tally;
+}
+
 // --- the run --------------------------------------------------------------------
 
 // What the run did, counted at the system seam it goes through.
@@ -240,11 +347,19 @@ void PrepareRun(TForm1* form, const Tree& tree) {
   Application->ProcessMessages();
 }
 
+double Seconds();
+
+// When the current run showed its first message (the walk and the copying
+// are over then); 0 before.
+double firstMessageShown = 0;
+
 Tally Run(TForm1* form) {
   RunCounts::files = RunCounts::copied = 0;
   const int paintsBefore = form->Label4->PaintCount();
+  firstMessageShown = 0;
   SendMessageA(form->Button4->Handle(), BM_CLICK, 0, 0);
   Tally tally;
+  if (firstMessageShown > 0) tally.messagesSeconds = Seconds() - firstMessageShown;
   tally.files = RunCounts::files;
   tally.copied = RunCounts::copied;
   tally.paints = form->Label4->PaintCount() - paintsBefore;
@@ -320,12 +435,19 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options) || options.folders > options.files) {
     std::fprintf(stderr, "usage: run_bench [--files N] [--folders M] [--repeat R]\n"
+                         "       run_bench --tree DIR [--repeat R]\n"
                          "  (defaults: 100000 files in 10000 folders, 5 repetitions)\n");
     return 2;
   }
 
-  Progress("building the tree");
-  const Tree tree = BuildTree(options);
+  const bool existing = !options.tree.empty();
+  if (existing && GetFileAttributesA(options.tree.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    std::fprintf(stderr, "run_bench: no tree at %s\n", options.tree.c_str());
+    return 2;
+  }
+  Progress(existing ? "counting the tree" : "building the tree");
+  const Tree tree = existing ? ExistingTree(options.tree) : BuildTree(options);
+  const std::string copyLoop = existing ? WriteCopyLoop(tree) : "";
 
   TApplication application;
   Application->Initialize();
@@ -342,20 +464,29 @@ int main(int argc, char** argv) {
   Sys().FindFirstFile = RunCounts::First;
   Sys().FindNextFile = RunCounts::Next;
   Sys().CopyFile = RunCounts::Copy;
-  DialogAnswerer answerer;
+  DialogAnswerer answerer([](const SeenDialog&) {
+    if (firstMessageShown == 0) firstMessageShown = Seconds();
+  });
 
   Series floor{"floor", {}, {}, {}}, queue{"floor + queue", {}, {}, {}}, run{"run", {}, {}, {}};
-  Series* order[] = {&floor, &queue, &run};
+  Series cmd{"cmd loop", {}, {}, {}};
+  std::vector<Series*> order = {&floor, &queue, &run};
+  if (existing) order.push_back(&cmd);
+  const size_t measures = order.size();
   for (int i = 0; i < options.repeat; ++i) {
     Progress(("pass " + std::to_string(i + 1) + " of " + std::to_string(options.repeat)).c_str());
     // Each pass starts with the next measure, so none always comes first.
-    for (int k = 0; k < 3; ++k) {
-      Series* s = order[(i + k) % 3];
+    for (size_t k = 0; k < measures; ++k) {
+      Series* s = order[(static_cast<size_t>(i) + k) % measures];
+      CountFiles(tree.target, true);
       if (s == &run) PrepareRun(form, tree);
       const double start = Seconds(), startCpu = CpuSeconds();
-      const Tally tally = s == &run ? Run(form) : Floor(tree, s == &queue);
+      Tally tally = s == &run   ? Run(form)
+                    : s == &cmd ? CmdLoop(copyLoop)
+                                : Floor(tree, s == &queue);
       s->seconds.push_back(Seconds() - start);
       s->cpu.push_back(CpuSeconds() - startCpu);
+      tally.held = CountFiles(tree.target, false);
       s->tallies.push_back(tally);
     }
   }
@@ -368,18 +499,33 @@ int main(int argc, char** argv) {
 
   const auto files = [](const Tally& t) { return t.files; };
   const auto copied = [](const Tally& t) { return t.copied; };
-  std::printf("%-22s %ld files in %ld folders, %ld packages of %lu bytes\n", "tree", tree.files,
-              options.folders, tree.packages, static_cast<unsigned long>(kPackageSize));
+  if (existing)
+    std::printf("%-22s %ld files in %ld folders, %ld packages: %s\n", "tree", tree.files,
+                tree.folders, tree.packages, tree.root.c_str());
+  else
+    std::printf("%-22s %ld files in %ld folders, %ld packages of %lu bytes\n", "tree", tree.files,
+                tree.folders, tree.packages, static_cast<unsigned long>(kPackageSize));
   std::printf("%-22s floor %ld, floor + queue %ld, run %ld\n", "files visited",
               floor.Agreed(files), queue.Agreed(files), run.Agreed(files));
   std::printf("%-22s floor %ld, floor + queue %ld, run %ld\n", "packages copied",
               floor.Agreed(copied), queue.Agreed(copied), run.Agreed(copied));
-  for (const Series* s : {&floor, &queue, &run}) PrintSeries(*s);
+  const auto held = [](const Tally& t) { return t.held; };
+  std::printf("%-22s floor %ld, floor + queue %ld, run %ld", "system folder holds",
+              floor.Agreed(held), queue.Agreed(held), run.Agreed(held));
+  if (existing) std::printf(", cmd loop %ld", cmd.Agreed(held));
+  std::printf("\n");
+  for (const Series* s : order) PrintSeries(*s);
   std::printf("%-22s %.3f\n", "run / (floor + queue)", run.Median() / queue.Median());
   std::printf("%-22s %.3f\n", "run / floor", run.Median() / floor.Median());
+  if (existing) std::printf("%-22s %.3f\n", "run / cmd loop", run.Median() / cmd.Median());
   std::vector<int> paints;
   for (const Tally& t : run.tallies) paints.push_back(t.paints);
   std::printf("%-22s %d per run (median)\n", "Label4 paints", Median(paints));
+  // The two final messages, shown and answered by a 10 ms timer of the
+  // benchmark's: the part of a run that no floor has.
+  std::vector<double> messages;
+  for (const Tally& t : run.tallies) messages.push_back(t.messagesSeconds);
+  std::printf("%-22s %.3f s per run (median)\n", "run's two messages", Median(messages));
   std::printf("%-22s %.1f MB\n", "idle working set", MegaBytes(idle));
   std::printf("%-22s %.1f MB (%.1f MB above idle)\n", "peak working set",
               MegaBytes(memory.PeakWorkingSetSize),
@@ -387,9 +533,9 @@ int main(int argc, char** argv) {
   if (!runsDone) std::printf("run_bench: a run did not end with \"Setup done.\"\n");
   std::fflush(stdout);
 
-  Progress("removing the tree");
+  Progress(existing ? "removing the system folder" : "removing the tree");
   SetCurrentDirectoryA(tree.base.c_str());  // the folder lists may have entered the tree
   SetCurrentDirectoryA("..");
-  RemoveTree(tree.base);
+  RemoveTree(tree.base);  // an existing tree lies elsewhere and stays
   return runsDone ? 0 : 1;
 }

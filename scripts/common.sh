@@ -43,21 +43,42 @@ wine_env() {
 }
 
 # Makes $WINEPREFIX (wine_env first) unless a complete one is there. A prefix
-# is marked complete only once all its settings are in, so one whose making
-# failed part-way is made anew rather than reused.
+# is marked complete only once all its settings are in and read back, and the
+# mark names the settings it was made with: one whose making failed or was
+# cut short, or that was made with other settings, is made anew, never reused.
+# A making that fails removes what it left and returns non-zero.
 make_prefix() {
-  [[ ! -e $WINEPREFIX/.complete ]] || { link_wine_fonts; return 0; }
+  local mark="$WINEPREFIX/.complete" made
+  made="$(declare -f make_prefix fill_prefix link_wine_fonts | sha1sum | cut -d' ' -f1)"
+  [[ $(cat "$mark" 2>/dev/null) != "$made" ]] || { link_wine_fonts; return; }
   wineserver -k >/dev/null 2>&1 </dev/null || true
   rm -rf "$WINEPREFIX"
-  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  if ! fill_prefix; then
+    wineserver -k >/dev/null 2>&1 </dev/null || true
+    rm -rf "$WINEPREFIX"
+    echo "make_prefix: could not make the Wine prefix $WINEPREFIX" >&2
+    return 1
+  fi
+  printf '%s\n' "$made" >"$mark"
+}
+
+# The making itself; each step must succeed (set -e does not hold inside a
+# condition, so every step says so).
+fill_prefix() {
+  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null || return 1
   # Without a window manager, Wine makes every GUI process wait 2 s at exit
   # unless its windows are unmanaged (run.sh undoes this on a desktop).
-  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null ||
+    return 1
   # Windows lists files whose names start with a dot; Wine hides them unless told.
-  "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 </dev/null
-  wineserver -w # the first server saves the registry and goes
-  link_wine_fonts
-  touch "$WINEPREFIX/.complete"
+  "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 </dev/null ||
+    return 1
+  wineserver -w || return 1 # the first server saves the registry and goes
+  link_wine_fonts || return 1
+  # Read back what was saved: both settings, and the system folder.
+  grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null &&
+    grep -q '^"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg" &&
+    [[ -d $WINEPREFIX/drive_c/windows/system32 ]]
 }
 
 # Puts Wine's own fonts (Debian's fonts-wine: MS Sans Serif, Tahoma, Marlett

@@ -1,5 +1,7 @@
 #include "toolkit/dirlistbox.h"
 
+#include <cstring>
+
 #include "toolkit/drivecombobox.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileglyphs.h"
@@ -26,13 +28,37 @@ std::vector<std::string> Subfolders(const std::string& directory) {
   HANDLE h = FindFirstFileA(pattern.c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = data.cFileName;
+    const char* name = data.cFileName;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        SearchAdmits(data.dwFileAttributes, faDirectory) && name != "." && name != "..")
-      names.push_back(name);
+        SearchAdmits(data.dwFileAttributes, faDirectory) && std::strcmp(name, ".") != 0 &&
+        std::strcmp(name, "..") != 0)
+      names.emplace_back(name);
   } while (FindNextFileA(h, &data));
   FindClose(h);
   return names;
+}
+
+// Messages through which the list's items are drawn, read or acted on: paint
+// and print, focus, keys, clicks, scrolling, accessibility, and every
+// list-box request (another program may read the items too).
+bool UsesEntries(UINT msg) {
+  switch (msg) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+    case WM_GETOBJECT:
+      return true;
+    default:
+      return msg >= LB_ADDSTRING && msg <= LB_GETLISTBOXINFO;
+  }
 }
 
 }  // namespace
@@ -70,7 +96,7 @@ TDirectoryListBox::TDirectoryListBox(TControl* parent) : TControl(parent) {
                  WS_EX_CLIENTEDGE, "");
   // At creation the list shows the process's current directory, changing nothing.
   directory_ = CurrentDirectory();
-  Rebuild();
+  volumeFlags_ = VolumeFlags(directory_);
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
@@ -96,7 +122,7 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
   }
   ChangeDirectory(target);
   directory_ = CurrentDirectory();
-  Rebuild();
+  DirectoryChanged();
   if (OnChange) OnChange(this);
 }
 
@@ -105,11 +131,12 @@ void TDirectoryListBox::DriveSelected(char letter) {
   ChangeDirectory(std::string(1, letter) + ":");
   if (settingDirectory_) return;
   directory_ = CurrentDirectory();
-  Rebuild();
+  DirectoryChanged();
   if (OnChange) OnChange(this);
 }
 
 void TDirectoryListBox::OpenHighlighted() {
+  if (entriesDue_) BuildEntries();
   const int index = ListBoxView(Handle()).Selected();
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
   // A copy: opening rebuilds the entries.
@@ -117,23 +144,36 @@ void TDirectoryListBox::OpenHighlighted() {
   SetDirectory(path);
 }
 
-void TDirectoryListBox::Rebuild() {
+void TDirectoryListBox::DirectoryChanged() {
+  // The volume's case rules now: the next SetDirectory compares with them.
   volumeFlags_ = VolumeFlags(directory_);
+  entriesDue_ = true;
+  InvalidateRect(Handle(), nullptr, TRUE);  // a shown list paints, and so lists, anew
+}
+
+void TDirectoryListBox::BuildEntries() {
+  entriesDue_ = false;  // first: what the list box sends itself meanwhile comes back here
   entries_ = FolderEntries(directory_, Subfolders(directory_), volumeFlags_);
-  SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
-  SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);
+  // Straight to the list box's own procedure: these requests need nothing of
+  // ours, and a folder of many subfolders makes many of them.
+  Default(WM_SETREDRAW, FALSE, 0);
+  Default(LB_RESETCONTENT, 0, 0);
+  // Room for every item at once, not grown item by item.
+  size_t textBytes = 0;
+  for (const FolderEntry& e : entries_) textBytes += e.text.size() + 1;
+  Default(LB_INITSTORAGE, entries_.size(), static_cast<LPARAM>(textBytes));
   int current = 0;
   for (const FolderEntry& e : entries_) {
-    const LRESULT i =
-        SendMessageA(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+    const LRESULT i = Default(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
     if (e.picture == FolderPicture::Current) current = static_cast<int>(i);
   }
-  SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(current), 0);
-  SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+  Default(LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  Default(WM_SETREDRAW, TRUE, 0);
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 LRESULT TDirectoryListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (entriesDue_ && UsesEntries(msg)) BuildEntries();
   switch (msg) {
     case WM_KEYDOWN:
       if (wParam == VK_RETURN) {

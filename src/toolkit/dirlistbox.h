@@ -1,6 +1,8 @@
 // A folder list: the chain from the volume's top down to the chosen
 // directory, then its subfolders. Its directory is the chosen directory; every
-// change of it leaves the process's current directory there.
+// change of it leaves the process's current directory there. The entries are
+// read when something first draws, reads or uses them, so a directory that is
+// replaced before anyone looks is never listed.
 #pragma once
 
 #include <string>
@@ -37,13 +39,16 @@ class TDirectoryListBox : public TControl {
   // of that drive becomes the chosen directory, unless a SetDirectory that is
   // under way goes on into its own folder.
   void DriveSelected(char letter);
-  void Rebuild();
+  // The chosen directory has changed: its entries are due.
+  void DirectoryChanged();
+  void BuildEntries();
   void Draw(const DRAWITEMSTRUCT& item);
 
   TDriveComboBox* driveCombo_ = nullptr;
   std::string directory_;
   DWORD volumeFlags_ = FILE_CASE_PRESERVED_NAMES;
   std::vector<FolderEntry> entries_;
+  bool entriesDue_ = true;  // entries_ and the window's items are of an earlier directory
   bool settingDirectory_ = false;
 };
 

@@ -25,16 +25,6 @@ size_t NextBackslash(const std::string& path, size_t from) {
   return std::string::npos;
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const std::string x = AsciiLowerCase(a), y = AsciiLowerCase(b);
-  if (x != y) {
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-      return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
-    });
-  }
-  return a < b;  // names that differ only in case, on a case-sensitive volume
-}
-
 }  // namespace
 
 std::optional<DriveKind> DriveKindOf(UINT driveType) {
@@ -92,6 +82,23 @@ bool SameDirectory(const std::string& a, const std::string& b, DWORD fsFlags) {
   return AsciiSameText(a.c_str(), b.c_str());
 }
 
+bool FolderNameLess(const std::string& a, const std::string& b) {
+  const auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+  };
+  const size_t common = std::min(a.size(), b.size());
+  int caseOnly = 0;  // the first difference in letter case alone: <0 when a's byte is lower
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    const unsigned char lx = lower(x), ly = lower(y);
+    if (lx != ly) return lx < ly;
+    if (caseOnly == 0) caseOnly = x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return caseOnly < 0;
+}
+
 std::vector<FolderEntry> FolderEntries(const std::string& directory,
                                        std::vector<std::string> subfolders, DWORD fsFlags) {
   const bool lower = ShowsLowerCase(fsFlags);
@@ -116,11 +123,18 @@ std::vector<FolderEntry> FolderEntries(const std::string& directory,
   entries.back().picture = FolderPicture::Current;
   entries.back().path = directory;
 
-  std::sort(subfolders.begin(), subfolders.end(), LessIgnoringCase);
+  std::sort(subfolders.begin(), subfolders.end(), FolderNameLess);
   const int level = static_cast<int>(entries.size());
   const std::string parent =
       directory.empty() || directory.back() == '\\' ? directory : directory + "\\";
-  for (const std::string& name : subfolders)
-    entries.push_back({shown(name), level, FolderPicture::Closed, parent + name});
+  entries.reserve(entries.size() + subfolders.size());
+  for (std::string& name : subfolders) {
+    std::string path;
+    path.reserve(parent.size() + name.size());
+    path.append(parent).append(name);
+    entries.push_back(
+        {lower ? AsciiLowerCase(std::move(name)) : std::move(name), level, FolderPicture::Closed,
+         std::move(path)});
+  }
   return entries;
 }

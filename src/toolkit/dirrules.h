@@ -58,6 +58,12 @@ struct FolderEntry {
   }
 };
 
+// The order of a folder list's subfolders: byte by byte with the 26 ASCII
+// letters lowered, a shorter name before a longer one it begins; names that
+// differ only in letter case (on a case-sensitive volume) by their bytes as
+// they are. Allocates nothing.
+bool FolderNameLess(const std::string& a, const std::string& b);
+
 // The entries of a folder list on `directory` (a full path as the system
 // reports it): the chain from the volume's top down to the directory itself,
 // then the given subfolder names sorted ignoring letter case.

@@ -63,6 +63,38 @@ INSTANTIATE_TEST_SUITE_P(Table, StartFolders,
                            return info.param.name;
                          });
 
+// Before the first focus both pickers show the start-up folder. They read it
+// when it is first looked at, not when they are made: a folder made in
+// between is listed.
+TEST_F(GuiTest, BeforeTheFirstFocusBothListsShowTheStartUpFolder) {
+  TempDir tree;
+  tree.Folder("Start\\Old");
+  ASSERT_TRUE(SetCurrentDirectoryA((tree / "Start").c_str()));
+  Application->CreateForm(Form1);  // not shown: the activation handler has not run
+  form_ = Form1;
+  tree.Folder("Start\\New");
+
+  for (const TDirectoryListBox* list : {form_->DirectoryListBox1, form_->DirectoryListBox2}) {
+    SCOPED_TRACE(list->Name);
+    EXPECT_EQ(list->Directory(), tree / "Start");
+    const std::vector<std::string> entries = Entries(list);
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(entries.end() - 3, entries.end()),
+              (std::vector<std::string>{"Start", "New", "Old"}));
+    EXPECT_EQ(Highlighted(list), static_cast<int>(entries.size()) - 3);
+  }
+
+  // Once looked at, the entries follow each later change of directory.
+  form_->FormActivate(form_);
+  const std::vector<std::string> entries = Entries(form_->DirectoryListBox1);
+  EXPECT_EQ(entries.back(), "Start");
+  EXPECT_EQ(Highlighted(form_->DirectoryListBox1), static_cast<int>(entries.size()) - 2);
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), SystemDir());
+  EXPECT_EQ(Entries(form_->DirectoryListBox2).at(static_cast<size_t>(
+                Highlighted(form_->DirectoryListBox2))),
+            SystemDir().substr(SystemDir().rfind('\\') + 1));
+}
+
 // Changes into any "...\.." fail with access denied.
 BOOL WINAPI ParentDenied(LPCSTR path) {
   const std::string p = path;

@@ -106,6 +106,37 @@ TEST(FolderList, EntriesOfADeepFolder) {
       expected);
 }
 
+// The subfolder order, against its plain definition: lower-cased copies
+// compared as unsigned bytes, then the names as they are. Every byte value,
+// in names that differ at the first byte, only in letter case, or in length.
+TEST(FolderList, SubfolderOrderForEveryByteValue) {
+  const auto lowered = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  const auto reference = [&](const std::string& a, const std::string& b) {
+    const std::string x = lowered(a), y = lowered(b);
+    return x != y ? x < y : a < b;  // std::string compares bytes unsigned
+  };
+  for (int i = 1; i < 256; ++i) {
+    for (int j = 1; j < 256; ++j) {
+      const char x = static_cast<char>(i), y = static_cast<char>(j);
+      const std::string pairs[][2] = {
+          {{x}, {y}},
+          {std::string{x} + "b", std::string{y} + "B"},
+          {std::string("Ab") + x + "Q", std::string("aB") + y + "q"},
+          {std::string("ab") + x, std::string("AB") + y + "c"},
+      };
+      for (const auto& p : pairs) {
+        ASSERT_EQ(FolderNameLess(p[0], p[1]), reference(p[0], p[1]))
+            << "bytes " << i << ", " << j << ": \"" << p[0] << "\" < \"" << p[1] << "\"";
+        ASSERT_EQ(FolderNameLess(p[1], p[0]), reference(p[1], p[0]));
+      }
+    }
+  }
+}
+
 TEST(FolderList, EntriesAtTheTopOfAVolume) {
   struct Case {
     const char* directory;
