@@ -33,13 +33,19 @@ void RunShell(const std::string& command) {
   std::string line = "Z:\\bin\\sh -c \"" + command + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof(si);
-  PROCESS_INFORMATION pi;
+  // For a Unix program the 32-bit Wine hands back no process handle and a
+  // thread "handle" that is no handle of ours: closing it closes whatever
+  // handle has that number (once it was the thread's desktop, and no window
+  // could be made after). Only a real pair is closed.
+  PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     ADD_FAILURE() << "cannot run " << command;
     return;
   }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  if (pi.hProcess) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
 }
 
 // Waits up to 10 s for `done` to hold.
