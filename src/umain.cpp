@@ -39,53 +39,51 @@ struct ControlRow {
   int tabOrder;  // -1: never takes the focus
   unsigned flags;
   Handler onClick;
-  TDirectoryListBox* TForm1::*dirList;  // the folder list a drive selector moves
 };
 
 const ControlRow kDialogRows[] = {
     {&TForm1::Label1, "Label1", "Vardex components (c) the Vardex project", 7,
-     288, 0, 13, -1, kNone, nullptr, nullptr},
-    {&TForm1::Label2, "Label2", "https://vardex.example.com", 7, 312, 0, 13, -1, kNone, nullptr,
-     nullptr},
+     288, 0, 13, -1, kNone, nullptr},
+    {&TForm1::Label2, "Label2", "https://vardex.example.com", 7, 312, 0, 13, -1, kNone, nullptr},
 };
 
 const ControlRow kPage1Rows[] = {
     {&TForm1::Label3, "Label3", "Please select Vardex unzipped directory:", 8, 16, 0, 13, -1,
-     kNone, nullptr, nullptr},
-    {&TForm1::DriveComboBox1, "DriveComboBox1", "", 8, 40, 284, 19, 0, kNone, nullptr,
-     &TForm1::DirectoryListBox1},
-    {&TForm1::DirectoryListBox1, "DirectoryListBox1", "", 8, 64, 284, 129, 1, kNone, nullptr,
-     nullptr},
-    {&TForm1::Button3, "Button3", "Next >>", 216, 208, 75, 25, 2, kNone, &TForm1::Button3Click,
-     nullptr},
-    {&TForm1::Button7, "Button7", "Cancel", 8, 208, 75, 25, 3, kCancel, &TForm1::Button5Click,
-     nullptr},
+     kNone, nullptr},
+    {&TForm1::DriveComboBox1, "DriveComboBox1", "", 8, 40, 284, 19, 0, kNone, nullptr},
+    {&TForm1::DirectoryListBox1, "DirectoryListBox1", "", 8, 64, 284, 129, 1, kNone, nullptr},
+    {&TForm1::Button3, "Button3", "Next >>", 216, 208, 75, 25, 2, kNone, &TForm1::Button3Click},
+    {&TForm1::Button7, "Button7", "Cancel", 8, 208, 75, 25, 3, kCancel, &TForm1::Button5Click},
 };
 
 const ControlRow kPage2Rows[] = {
     {&TForm1::Label5, "Label5", "Please select Windows System directory:", 8, 16, 0, 13, -1,
-     kNone, nullptr, nullptr},
+     kNone, nullptr},
     {&TForm1::Button11, "Button11", "Next >>", 216, 208, 75, 25, 0, kNone,
-     &TForm1::Button11Click, nullptr},
-    {&TForm1::DriveComboBox2, "DriveComboBox2", "", 8, 40, 233, 19, 1, kNone, nullptr,
-     &TForm1::DirectoryListBox2},
-    {&TForm1::DirectoryListBox2, "DirectoryListBox2", "", 8, 64, 233, 129, 2, kNone, nullptr,
-     nullptr},
-    {&TForm1::Button1, "Button1", "<< Back", 135, 208, 75, 25, 3, kNone, &TForm1::Button1Click,
-     nullptr},
-    {&TForm1::Button6, "Button6", "Cancel", 8, 208, 75, 25, 4, kCancel, &TForm1::Button5Click,
-     nullptr},
+     &TForm1::Button11Click},
+    {&TForm1::DriveComboBox2, "DriveComboBox2", "", 8, 40, 233, 19, 1, kNone, nullptr},
+    {&TForm1::DirectoryListBox2, "DirectoryListBox2", "", 8, 64, 233, 129, 2, kNone, nullptr},
+    {&TForm1::Button1, "Button1", "<< Back", 135, 208, 75, 25, 3, kNone, &TForm1::Button1Click},
+    {&TForm1::Button6, "Button6", "Cancel", 8, 208, 75, 25, 4, kCancel, &TForm1::Button5Click},
 };
 
 const ControlRow kPage3Rows[] = {
     {&TForm1::Button4, "Button4", "Run setup!", 10, 115, 279, 46, 0, kDefault | kBold,
-     &TForm1::Button4Click, nullptr},
-    {&TForm1::Label4, "Label4", "-", 8, 172, 281, 13, -1, kCentered | kPathEllipsis, nullptr,
-     nullptr},
-    {&TForm1::Button5, "Button5", "Quit", 216, 208, 75, 25, 1, kCancel, &TForm1::Button5Click,
-     nullptr},
-    {&TForm1::Button2, "Button2", "<< Back", 135, 208, 75, 25, 2, kNone, &TForm1::Button3Click,
-     nullptr},
+     &TForm1::Button4Click},
+    {&TForm1::Label4, "Label4", "-", 8, 172, 281, 13, -1, kCentered | kPathEllipsis, nullptr},
+    {&TForm1::Button5, "Button5", "Quit", 216, 208, 75, 25, 1, kCancel, &TForm1::Button5Click},
+    {&TForm1::Button2, "Button2", "<< Back", 135, 208, 75, 25, 2, kNone, &TForm1::Button3Click},
+};
+
+// Each drive selector moves the folder list below it.
+struct DriveLink {
+  TDriveComboBox* TForm1::*selector;
+  TDirectoryListBox* TForm1::*list;
+};
+
+const DriveLink kDriveLinks[] = {
+    {&TForm1::DriveComboBox1, &TForm1::DirectoryListBox1},
+    {&TForm1::DriveComboBox2, &TForm1::DirectoryListBox2},
 };
 
 struct PageRow {
@@ -169,10 +167,7 @@ TForm1::TForm1() {
   }
   for (const PageRow& page : kPages)
     for (size_t i = 0; i < page.count; ++i) MakeControl(*this, this->*page.sheet, page.rows[i]);
-  for (const PageRow& page : kPages)
-    for (size_t i = 0; i < page.count; ++i)
-      if (const ControlRow& row = page.rows[i]; row.dirList)
-        (this->*std::get<TDriveComboBox* TForm1::*>(row.slot))->SetDirList(this->*row.dirList);
+  for (const DriveLink& link : kDriveLinks) (this->*link.list)->SetDriveCombo(this->*link.selector);
 }
 
 // Navigation: the target page becomes current, then its tab alone is shown.

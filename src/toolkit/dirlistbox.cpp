@@ -5,6 +5,7 @@
 #include "toolkit/drivecombobox.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileglyphs.h"
+#include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/form.h"
 #include "toolkit/itemlist.h"
@@ -63,31 +64,6 @@ bool UsesEntries(UINT msg) {
 
 }  // namespace
 
-std::string CurrentDirectory() {
-  std::string buffer(MAX_PATH, '\0');
-  DWORD n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
-  if (n >= buffer.size()) {  // the size it needs, with the final NUL
-    buffer.assign(n, '\0');
-    n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
-    if (n >= buffer.size()) n = 0;
-  }
-  buffer.resize(n);
-  return buffer;
-}
-
-void ChangeDirectory(const std::string& path) {
-  if (!Sys().SetCurrentDirectory(path.c_str())) throw EInOutError(Sys().GetLastError());
-}
-
-DWORD VolumeFlags(const std::string& path) {
-  DWORD flags = 0;
-  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  const BOOL ok = Sys().GetVolumeInformation(VolumeRoot(path).c_str(), nullptr, 0, nullptr, nullptr,
-                                             &flags, nullptr, 0);
-  SetErrorMode(oldMode);
-  return ok ? flags : FILE_CASE_PRESERVED_NAMES;
-}
-
 TDirectoryListBox::TDirectoryListBox(TControl* parent) : TControl(parent) {
   TabStop = true;
   CreateStandard("LISTBOX",
@@ -110,15 +86,14 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
   const std::string target = CurrentDirectory();
   Sys().SetCurrentDirectory(before.c_str());  // fails only when `before` is gone
 
+  // Another drive: the selector shows it, and the process enters it, before
+  // the folder itself. A selector that shows that drive already has entered
+  // it; a UNC path has no drive to show.
   if (driveCombo_ && !AsciiSameText(DrivePart(target).c_str(), DrivePart(directory_).c_str())) {
-    settingDirectory_ = true;
-    try {
-      driveCombo_->FollowDirectory(target);
-    } catch (...) {
-      settingDirectory_ = false;
-      throw;
-    }
-    settingDirectory_ = false;
+    const char letter = DriveLetterOf(target);
+    const bool enter = letter && letter != driveCombo_->Drive();
+    driveCombo_->ShowDrive(letter);
+    if (enter) SelectDrive(letter, false);
   }
   ChangeDirectory(target);
   directory_ = CurrentDirectory();
@@ -126,10 +101,16 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
   if (OnChange) OnChange(this);
 }
 
-void TDirectoryListBox::DriveSelected(char letter) {
+void TDirectoryListBox::SetDriveCombo(TDriveComboBox* combo) {
+  driveCombo_ = combo;
+  combo->ShowDrive(DriveLetterOf(directory_));
+  combo->OnChange = [this](TObject*) { SelectDrive(driveCombo_->Drive(), true); };
+}
+
+void TDirectoryListBox::SelectDrive(char letter, bool rebuild) {
   if (letter == DriveLetterOf(directory_)) return;
   ChangeDirectory(std::string(1, letter) + ":");
-  if (settingDirectory_) return;
+  if (!rebuild) return;
   directory_ = CurrentDirectory();
   DirectoryChanged();
   if (OnChange) OnChange(this);

@@ -26,6 +26,10 @@ class TDirectoryListBox : public TControl {
 
   TNotifyEvent OnChange;
 
+  // Links a drive selector to this list: the selector shows the list's
+  // drive, and a drive the user chooses on it moves the list there.
+  void SetDriveCombo(TDriveComboBox* combo);
+
   // Enter opens the highlighted entry; Escape and Tab are the form's.
   bool WantsKey(WPARAM key) const override { return key == VK_RETURN; }
 
@@ -34,11 +38,12 @@ class TDirectoryListBox : public TControl {
   bool HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  friend class TDriveComboBox;
-  // The linked drive selector has selected another drive: the current folder
-  // of that drive becomes the chosen directory, unless a SetDirectory that is
-  // under way goes on into its own folder.
-  void DriveSelected(char letter);
+  // Selecting a drive: the process enters `letter`, and with `rebuild` the
+  // current folder there becomes the chosen directory. Nothing happens when
+  // the list is on that drive already. A SetDirectory that changes drives
+  // holds the rebuild back: it goes on into its own folder. Raises
+  // EInOutError when the drive cannot be entered.
+  void SelectDrive(char letter, bool rebuild);
   // The chosen directory has changed: its entries are due.
   void DirectoryChanged();
   void BuildEntries();
@@ -49,16 +54,4 @@ class TDirectoryListBox : public TControl {
   DWORD volumeFlags_ = FILE_CASE_PRESERVED_NAMES;
   std::vector<FolderEntry> entries_;
   bool entriesDue_ = true;  // entries_ and the window's items are of an earlier directory
-  bool settingDirectory_ = false;
 };
-
-// The process's current directory as the system reports it.
-std::string CurrentDirectory();
-
-// Changes the process's current directory; raises EInOutError on failure.
-void ChangeDirectory(const std::string& path);
-
-// The file-system flags of the volume that holds a full path; a volume that
-// cannot be read counts as one that preserves case and ignores it. Never
-// brings up a system prompt for a missing medium.
-DWORD VolumeFlags(const std::string& path);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "toolkit/dirlistbox.h"
 #include "toolkit/fileglyphs.h"
+#include "toolkit/fileops.h"
 #include "toolkit/form.h"
 #include "toolkit/itemlist.h"
 #include "toolkit/strutils.h"
@@ -74,12 +74,6 @@ void TDriveComboBox::BuildEntries() {
   }
 }
 
-void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
-  dirList_ = list;
-  list->driveCombo_ = this;
-  ShowDrive(DriveLetterOf(list->Directory()));
-}
-
 void TDriveComboBox::ShowDrive(char letter) {
   drive_ = letter ? Lower(letter) : 0;
   const auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -93,14 +87,7 @@ void TDriveComboBox::SetDrive(char letter) {
   letter = Lower(letter);
   if (drive_ && letter == drive_) return;
   ShowDrive(letter);
-  if (dirList_) dirList_->DriveSelected(letter);
-}
-
-void TDriveComboBox::FollowDirectory(const std::string& directory) {
-  if (const char letter = DriveLetterOf(directory))
-    SetDrive(letter);
-  else
-    ShowDrive(0);
+  if (OnChange) OnChange(this);
 }
 
 bool TDriveComboBox::WantsKey(WPARAM key) const {

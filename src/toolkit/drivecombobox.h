@@ -1,6 +1,7 @@
 // A drive selector: one entry per present drive, with a picture of its type.
-// Linked to a folder list, it moves that list to another drive; every change
-// of its selection applies at once.
+// A view: it shows a drive, and tells through OnChange that the user chose
+// one; every change of its selection applies at once. A folder list that it
+// is linked to (TDirectoryListBox::SetDriveCombo) acts on that.
 #pragma once
 
 #include <string>
@@ -9,21 +10,21 @@
 #include "toolkit/control.h"
 #include "toolkit/dirrules.h"
 
-class TDirectoryListBox;
-
 class TDriveComboBox : public TControl {
  public:
   explicit TDriveComboBox(TControl* parent);
 
   // The selected drive letter in lower case, or 0 when none is selected.
   char Drive() const { return drive_; }
-  // Selects a drive as the user does: the linked folder list moves to the
-  // system's current folder on it. Raises EInOutError when the drive cannot
-  // be entered; the selector then shows the drive all the same.
+  // Selects a drive as the user does: shows it, then raises OnChange unless
+  // it was shown already. What OnChange raises (a linked folder list's
+  // EInOutError for a drive that cannot be entered) passes on; the selector
+  // shows the drive all the same.
   void SetDrive(char letter);
+  // Shows the entry of a drive (none for 0) and changes nothing else.
+  void ShowDrive(char letter);
 
-  TDirectoryListBox* DirList() const { return dirList_; }
-  void SetDirList(TDirectoryListBox* list);
+  TNotifyEvent OnChange;
 
   // Enter and Escape close the open drop-down list; with the list closed they
   // are the form's.
@@ -33,21 +34,14 @@ class TDriveComboBox : public TControl {
   bool HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  friend class TDirectoryListBox;
   struct Entry {
     char letter;
     DriveKind kind;
   };
 
-  // The folder list is going into `directory`: select its drive, or none for
-  // a UNC path.
-  void FollowDirectory(const std::string& directory);
-  // Selects the entry of a drive (none for 0) and changes nothing else.
-  void ShowDrive(char letter);
   void BuildEntries();
   void Draw(const DRAWITEMSTRUCT& item);
 
-  TDirectoryListBox* dirList_ = nullptr;
   std::vector<Entry> entries_;
   char drive_ = 0;
   bool selEndOk_ = false;

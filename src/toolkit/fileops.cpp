@@ -1,5 +1,7 @@
 #include "toolkit/fileops.h"
 
+#include "toolkit/dirrules.h"
+#include "toolkit/exceptions.h"
 #include "toolkit/sysapi.h"
 
 namespace {
@@ -72,4 +74,29 @@ std::string SystemErrorText(DWORD code) {
   while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
     result.pop_back();
   return result;
+}
+
+std::string CurrentDirectory() {
+  std::string buffer(MAX_PATH, '\0');
+  DWORD n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
+  if (n >= buffer.size()) {  // the size it needs, with the final NUL
+    buffer.assign(n, '\0');
+    n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
+    if (n >= buffer.size()) n = 0;
+  }
+  buffer.resize(n);
+  return buffer;
+}
+
+void ChangeDirectory(const std::string& path) {
+  if (!Sys().SetCurrentDirectory(path.c_str())) throw EInOutError(Sys().GetLastError());
+}
+
+DWORD VolumeFlags(const std::string& path) {
+  DWORD flags = 0;
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const BOOL ok = Sys().GetVolumeInformation(VolumeRoot(path).c_str(), nullptr, 0, nullptr, nullptr,
+                                             &flags, nullptr, 0);
+  SetErrorMode(oldMode);
+  return ok ? flags : FILE_CASE_PRESERVED_NAMES;
 }
