@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "timing.h"
 #include "toolkit/application.h"
 #include "toolkit/dirrules.h"
 #include "toolkit/filesearch.h"
@@ -105,17 +106,6 @@ Folders FindFolders(std::string base) {
 }
 
 // --- the measures ---------------------------------------------------------------
-
-double Seconds() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / frequency;
-}
 
 // The floor of a listing: the subfolders a folder list keeps, sorted as it
 // sorts them. Returns how many.
@@ -255,12 +245,6 @@ Started StartUntilIdle(const std::string& exe, const std::string& directory, boo
 }
 
 // --- figures --------------------------------------------------------------------
-
-template <class T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct Series {
   std::string name;

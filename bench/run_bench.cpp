@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "dialog_answerer.h"
+#include "timing.h"
 #include "toolkit/application.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/sysapi.h"
@@ -347,8 +348,6 @@ void PrepareRun(TForm1* form, const Tree& tree) {
   Application->ProcessMessages();
 }
 
-double Seconds();
-
 // When the current run showed its first message (the walk and the copying
 // are over then); 0 before.
 double firstMessageShown = 0;
@@ -367,23 +366,6 @@ Tally Run(TForm1* form) {
 }
 
 // --- figures --------------------------------------------------------------------
-
-double Seconds() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / frequency;
-}
-
-template <class T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // This process's own processor time: the part of a measure that is not
 // spent waiting for the Wine server or for other processes.
