@@ -86,7 +86,18 @@ bool TFileSearch::SkipRejected() {
   return true;
 }
 
-void TFileSearch::TakeName() { name_ = ToAnsi(data_.cFileName, exact_); }
+void TFileSearch::TakeName() {
+  // Plain ASCII, as most names are, straight into the buffer of the last
+  // name: no allocation per entry.
+  name_.clear();
+  const wchar_t* c = data_.cFileName;
+  for (; *c && *c < 0x80; ++c) name_ += static_cast<char>(*c);
+  if (*c == L'\0') {
+    exact_ = true;
+    return;
+  }
+  name_ = ToAnsi(data_.cFileName, exact_);
+}
 
 void TFileSearch::Close() {
   if (handle_ != INVALID_HANDLE_VALUE) Sys().FindClose(handle_);
