@@ -214,10 +214,6 @@ bool IsPackageFile(const char* name) {
   return dot && std::strlen(dot) == 4 && (AsciiSameText(dot, ".bpl") || AsciiSameText(dot, ".dpl"));
 }
 
-}  // namespace
-
-namespace {
-
 std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

@@ -18,20 +18,8 @@ bash "$here/../bench/make-folders.sh" "$folders" "${sizes[@]}"
 out="$("${WINE:-wine}" "$exe" --folders "C:\\${folders##*/}" --repeat 1 </dev/null | tr -d '\r')"
 printf '%s\n' "$out"
 
-status=0
-fail() {
-  echo "bench-pickers-smoke: $*" >&2
-  status=1
-}
-# The value after a line's label (labels fill the first 26 columns).
-field() {
-  local label line
-  label="$(printf '%-26s ' "$1")"
-  while IFS= read -r line; do
-    [[ ${line:0:27} != "$label" ]] || printf '%s\n' "${line:27}"
-  done <<<"$out"
-}
-number='^[0-9]+(\.[0-9]+)?$'
+smoke=bench-pickers-smoke label_width=26
+source "$here/bench-figures.sh"
 has_median() { [[ $(field "$1" | cut -d' ' -f1) =~ $number ]] || fail "no median for $1"; }
 
 [[ $(field subfolders) == "${sizes[*]}" ]] || fail "subfolders: $(field subfolders)"

@@ -14,20 +14,8 @@ packages=3  # one file in a hundred
 out="$("${WINE:-wine}" "$exe" --files "$files" --folders "$folders" --repeat 1 </dev/null | tr -d '\r')"
 printf '%s\n' "$out"
 
-status=0
-fail() {
-  echo "bench-smoke: $*" >&2
-  status=1
-}
-# The value after a line's label (labels fill the first 22 columns).
-field() {
-  local label line
-  label="$(printf '%-22s ' "$1")"
-  while IFS= read -r line; do
-    [[ ${line:0:23} != "$label" ]] || printf '%s\n' "${line:23}"
-  done <<<"$out"
-}
-number='^[0-9]+(\.[0-9]+)?$'
+smoke=bench-smoke label_width=22
+source "$(dirname "${BASH_SOURCE[0]}")/bench-figures.sh"
 
 [[ $(field tree) == "$files files in $folders folders, $packages packages "* ]] ||
   fail "tree: $(field tree)"

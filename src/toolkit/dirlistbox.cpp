@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "toolkit/drivecombobox.h"
-#include "toolkit/exceptions.h"
 #include "toolkit/fileglyphs.h"
 #include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"

@@ -10,13 +10,6 @@ bool SearchAdmits(DWORD attributes, DWORD mask) {
 }
 
 std::string ToAnsi(const wchar_t* wide, bool& exact) {
-  // Most names are plain ASCII, which every ANSI code page spells as it is.
-  std::string ascii;
-  for (const wchar_t* c = wide; *c && *c < 0x80; ++c) ascii += static_cast<char>(*c);
-  if (wide[ascii.size()] == L'\0') {
-    exact = true;
-    return ascii;
-  }
   // UTF-8 as the ANSI code page spells everything, and takes no default
   // character; every other code page is asked not to substitute look-alikes.
   const bool utf8 = GetACP() == CP_UTF8;
@@ -87,8 +80,8 @@ bool TFileSearch::SkipRejected() {
 }
 
 void TFileSearch::TakeName() {
-  // Plain ASCII, as most names are, straight into the buffer of the last
-  // name: no allocation per entry.
+  // Plain ASCII, as most names are, is spelled alike in every ANSI code page:
+  // straight into the buffer of the last name, no conversion, no allocation.
   name_.clear();
   const wchar_t* c = data_.cFileName;
   for (; *c && *c < 0x80; ++c) name_ += static_cast<char>(*c);
