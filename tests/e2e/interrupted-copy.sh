@@ -86,11 +86,11 @@ run_setup() {
 describe "before"
 start_setup
 run_setup
-# Kill as soon as the temporary file shows, or once the copy is in place
-# (the new file under the package's name): the check below holds either way.
-inode="$(stat -c %i "$package")"
+# Kill as soon as the temporary file shows, or once anything changes under
+# the package's name: the check below holds either way.
+was="$(stat -c '%i %s %Y' "$package")"
 deadline=$((SECONDS + 120))
-while [[ -z $(temporaries) && $(stat -c %i "$package") == "$inode" ]]; do
+while [[ -z $(temporaries) && $(stat -c '%i %s %Y' "$package") == "$was" ]]; do
   ((SECONDS < deadline)) || fail "no temporary file and no copy within 120 s"
   kill -0 "$pid" 2>/dev/null || fail "setup.exe ended before copying"
   sleep 0.01
