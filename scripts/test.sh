@@ -29,9 +29,10 @@ if [[ -z ${DISPLAY:-} ]]; then
   echo "test.sh: Xvfb on $DISPLAY"
 fi
 
+# Lazily: a Wine process that the server has not yet reaped may still hold it.
 unmount_small_volume() {
   if mountpoint -q "$WINEPREFIX/drive-small" 2>/dev/null; then
-    "${sudo[@]}" umount "$WINEPREFIX/drive-small"
+    "${sudo[@]}" umount -l "$WINEPREFIX/drive-small" || echo "test.sh: could not unmount drive S:" >&2
   fi
 }
 
