@@ -99,9 +99,9 @@ DWORD CheckWhole(const std::string& source, const std::string& copy) {
 // it said "sharing violation"; the user is told what it is, as before.
 DWORD ReplaceError(const std::string& target, DWORD code) {
   if (code != ERROR_ACCESS_DENIED) return code;
-  const HANDLE h = Sys().CreateFile(target.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+  const HANDLE h =
+      Sys().CreateFile(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
     return code;

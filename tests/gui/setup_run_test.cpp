@@ -126,8 +126,8 @@ FileState StateOf(const std::string& path) {
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return state;
   state.contents = ReadFile(path);
   state.attributes = data.dwFileAttributes;
-  state.written = (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                  data.ftLastWriteTime.dwLowDateTime;
+  state.written =
+      (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   return state;
 }
 
@@ -316,8 +316,8 @@ TEST_F(SetupRun, FailedCopiesAreReportedAndTheRestStillCopied) {
   };
   const auto lock = [&held](const TempDir& dir, const Case& c) {
     if (c.kind == kLocked)
-      held.push_back(CreateFileA((dir / c.name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 0, nullptr));
+      held.push_back(
+          CreateFileA((dir / c.name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   };
   tree.File("Ok.bpl", "ok");
   std::map<std::string, DWORD> outcome;
@@ -329,9 +329,8 @@ TEST_F(SetupRun, FailedCopiesAreReportedAndTheRestStillCopied) {
     lock(target, c);
     block(twin, c);
     lock(twin, c);
-    outcome[c.name] = CopyFileA((tree / c.name).c_str(), (twin / c.name).c_str(), FALSE)
-                          ? 0
-                          : GetLastError();
+    outcome[c.name] =
+        CopyFileA((tree / c.name).c_str(), (twin / c.name).c_str(), FALSE) ? 0 : GetLastError();
     if (c.expected) {
       EXPECT_EQ(outcome[c.name], c.expected) << c.name;
     }
