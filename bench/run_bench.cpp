@@ -32,6 +32,7 @@
 #include "dialog_answerer.h"
 #include "timing.h"
 #include "toolkit/application.h"
+#include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/sysapi.h"
 #include "umain.h"
@@ -273,7 +274,7 @@ Tally Floor(const Tree& tree, bool serveQueue) {
   FloorScan(path, serveQueue, tally, packages);
   for (const std::string& source : packages) {
     const std::string target = tree.target + "\\" + source.substr(source.rfind('\\') + 1);
-    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) ++tally.copied;
+    if (CopyFileReplacing(source, target) == 0) ++tally.copied;
   }
   return tally;
 }

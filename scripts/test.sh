@@ -9,9 +9,14 @@ source "$root/scripts/common.sh"
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh"
 
+# Mounting needs root (CI runs as root); others go through sudo.
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
 xvfb_pid=
 cleanup() {
   [[ -z ${WINEPREFIX:-} ]] || wineserver -k >/dev/null 2>&1 || true
+  [[ -z ${WINEPREFIX:-} ]] || unmount_small_volume
   if [[ -n $xvfb_pid ]]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -24,11 +29,19 @@ if [[ -z ${DISPLAY:-} ]]; then
   echo "test.sh: Xvfb on $DISPLAY"
 fi
 
+# Lazily: a Wine process that the server has not yet reaped may still hold it.
+unmount_small_volume() {
+  if mountpoint -q "$WINEPREFIX/drive-small" 2>/dev/null; then
+    "${sudo[@]}" umount -l "$WINEPREFIX/drive-small" || echo "test.sh: could not unmount drive S:" >&2
+  fi
+}
+
 # Runs ctest in build/$1 with a fresh prefix, so that no test sees what an
 # earlier run left behind.
 run_tests() {
   local arch=$1 build="$root/build/$1" started=$SECONDS status=0
   wine_env "$arch" "$build/wineprefix"
+  unmount_small_volume # what a run that was cut short left
   rm -rf "$WINEPREFIX"
   echo "test.sh: $arch: making the Wine prefix"
   make_prefix
@@ -46,11 +59,17 @@ run_tests() {
   ln -s .. "$loop/sub/back"
   mkdir -p "$WINEPREFIX/drive-q"
   ln -s ../drive-q "$WINEPREFIX/dosdevices/q:"
+  # Drive S:, a volume of 1 MB, for the copies that do not fit in it.
+  mkdir -p "$WINEPREFIX/drive-small"
+  "${sudo[@]}" mount -t tmpfs -o size=1M,mode=1777 tmpfs "$WINEPREFIX/drive-small" ||
+    echo "test.sh: could not mount a small volume for drive S:; its test will fail" >&2
+  ln -s ../drive-small "$WINEPREFIX/dosdevices/s:"
 
   start_wine
   echo "test.sh: $arch: Wine ready in $((SECONDS - started)) s"
   (cd "$build" && ctest --output-on-failure --timeout 120 -j2 </dev/null) || status=$?
   wineserver -k >/dev/null 2>&1 || true
+  unmount_small_volume
   echo "test.sh: $arch: ctest exited with $status after $((SECONDS - started)) s"
   return "$status"
 }

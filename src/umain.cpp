@@ -283,6 +283,8 @@ void TForm1::Button4Click(TObject*) {
 void TForm1::CopyPackages() {
   const int count = PackageList->Count();
   report_.total = count;
+  // What a run ended mid-copy left, before this run's copies.
+  RemoveLeftoverCopies(DirectoryListBox2->Directory());
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
     const std::string target = JoinPath(DirectoryListBox2->Directory(), ExtractFileName(source));

@@ -10,11 +10,27 @@
 // spelled: same volume and same file index.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Copies `source` to `target`, replacing a file of that name. Returns 0 or
-// the system's error code.
+// Copies `source` to `target`, replacing a file of that name. The copy is
+// made under a temporary name in the target's folder and takes the target's
+// name only when it is whole, in one rename: whatever happens, `target` holds
+// the old file or the new one, never a part, and a failed copy leaves no
+// temporary file. Returns 0 or the error code: the system's, or
+// kErrorCopyNotWhole.
 DWORD CopyFileReplacing(const std::string& source, const std::string& target);
 
-// The system's own text for an error code, without a trailing line break.
+// A copy that the system reported as done but whose size is not the
+// original's. An application's own code (bit 29), unknown to the system.
+constexpr DWORD kErrorCopyNotWhole = 0x20000001;
+
+// Whether `name` is one that CopyFileReplacing gives its temporary files.
+bool IsTemporaryCopyName(const std::string& name);
+
+// Removes the temporary files that copies in `folder` left when their
+// process was ended mid-copy. One that a running copy still holds stays.
+void RemoveLeftoverCopies(const std::string& folder);
+
+// The text for an error code, without a trailing line break: the system's
+// own, or the program's for its own codes.
 std::string SystemErrorText(DWORD code);
 
 // The process's current directory as the system reports it.

@@ -19,6 +19,10 @@ struct SystemApi {
   decltype(&::FindNextFileW) FindNextFile = ::FindNextFileW;
   decltype(&::FindClose) FindClose = ::FindClose;
   decltype(&::CopyFileA) CopyFile = ::CopyFileA;
+  decltype(&::MoveFileExA) MoveFileEx = ::MoveFileExA;
+  decltype(&::DeleteFileA) DeleteFile = ::DeleteFileA;
+  decltype(&::GetFileAttributesExA) GetFileAttributesEx = ::GetFileAttributesExA;
+  decltype(&::SetFileAttributesA) SetFileAttributes = ::SetFileAttributesA;
   decltype(&::CreateFileA) CreateFile = ::CreateFileA;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle =
       ::GetFileInformationByHandle;

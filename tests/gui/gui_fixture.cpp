@@ -33,11 +33,11 @@ void RemoveTree(const std::string& path) {
 
 }  // namespace
 
-TempDir::TempDir() {
+TempDir::TempDir(const std::string& parent) {
   static std::atomic<int> counter{0};
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
-  path_ = std::string(base) + "vardex-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+  path_ = (parent.empty() ? std::string(base) : parent) + "vardex-test-" + std::to_string(GetCurrentProcessId()) + "-" +
           std::to_string(++counter);
   if (path_.back() == '\\') path_.pop_back();
   RemoveTree(path_);

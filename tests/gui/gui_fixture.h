@@ -18,7 +18,8 @@
 // A temporary folder, removed with everything in it at the end of the test.
 class TempDir {
  public:
-  TempDir();
+  // In the system's temporary folder, or in `parent`.
+  explicit TempDir(const std::string& parent = "");
   ~TempDir();
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }

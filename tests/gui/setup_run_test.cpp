@@ -2,6 +2,7 @@
 // how it reports failed copies, and what the user can do while it walks.
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "gui_fixture.h"
@@ -15,8 +16,8 @@ namespace {
 
 const char kHint[] = "Now you have to install Vardex design packages in your Borland environment";
 
-// Records every entry the directory search yields and every copy made, in
-// order, and can act in the middle of the walk.
+// Records every entry the directory search yields and every copy that
+// arrived under its name, in order, and can act in the middle of the walk.
 struct Recorder {
   struct Entry {
     std::string path;
@@ -25,6 +26,7 @@ struct Recorder {
   static inline std::vector<std::string> patterns;
   static inline std::vector<Entry> entries;
   static inline std::vector<std::pair<std::string, std::string>> copies;
+  static inline std::map<std::string, std::string> sourceOf;  // of each temporary copy
   static inline std::map<HANDLE, std::string> folders;
   static inline std::function<void(size_t)> onNext;  // before each further entry
 
@@ -32,11 +34,13 @@ struct Recorder {
     patterns.clear();
     entries.clear();
     copies.clear();
+    sourceOf.clear();
     folders.clear();
     onNext = nullptr;
     Sys().FindFirstFile = First;
     Sys().FindNextFile = Next;
     Sys().CopyFile = Copy;
+    Sys().MoveFileEx = Move;
   }
   static HANDLE WINAPI First(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     bool exact;
@@ -58,8 +62,13 @@ struct Recorder {
     return TRUE;
   }
   static BOOL WINAPI Copy(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    copies.emplace_back(from, to);
+    sourceOf[to] = from;
     return CopyFileA(from, to, failIfExists);
+  }
+  static BOOL WINAPI Move(LPCSTR from, LPCSTR to, DWORD flags) {
+    if (!MoveFileExA(from, to, flags)) return FALSE;
+    copies.emplace_back(sourceOf[from], to);
+    return TRUE;
   }
   // Index of the last entry whose path ends in `tail`.
   static int LastIndexOf(const std::string& tail) {
@@ -83,6 +92,55 @@ std::set<std::string> FilesIn(const std::string& folder) {
   } while (FindNextFileA(h, &data));
   FindClose(h);
   return names;
+}
+
+void ExpectReportLists(const std::string& report, const std::string& path, DWORD error) {
+  EXPECT_NE(report.find(path + ":\n" + SystemErrorText(error)), std::string::npos)
+      << path << " with \"" << SystemErrorText(error) << "\" in:\n" << report;
+}
+
+// A failed copy is listed with its source, its target and the reason.
+void ExpectReportListsCopy(const std::string& report, const std::string& source,
+                           const std::string& target, DWORD error) {
+  ExpectReportLists(report, source + "\nto " + target, error);
+}
+
+// What tells a file left as it was: its bytes, attributes and last write.
+struct FileState {
+  std::string contents;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  ULONGLONG written = 0;
+  bool operator==(const FileState& o) const {
+    return contents == o.contents && attributes == o.attributes && written == o.written;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const FileState& f) {
+  return out << f.contents.size() << " bytes, attributes " << std::hex << f.attributes
+             << ", written " << f.written << std::dec;
+}
+
+FileState StateOf(const std::string& path) {
+  FileState state;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return state;
+  state.contents = ReadFile(path);
+  state.attributes = data.dwFileAttributes;
+  state.written =
+      (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return state;
+}
+
+void ExpectNoTemporaryCopy(const std::string& folder) {
+  for (const std::string& name : FilesIn(folder))
+    EXPECT_NE(AsciiLowerCase(name).rfind("~vardex", 0), 0u) << name << " left in " << folder;
+}
+
+// `size` bytes that differ from those of another `seed`.
+std::string Bytes(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + (i >> 9) + seed * 77);
+  return bytes;
 }
 
 class SetupRun : public GuiTest {
@@ -233,33 +291,217 @@ TEST_F(SetupRun, SkipsTheProgramsOwnFileSpelledAlike) {
   EXPECT_EQ(labelAtFirstMessage_, tree / "Other.bpl") << "the own file is not shown either";
 }
 
+// What stands in a package's way, each with what a copy straight onto it
+// gives on this system (a read-only file is refused by Windows, overwritten by
+// Wine's copy): the run reports the same reason, and a package that it could
+// not replace stays as it was.
 TEST_F(SetupRun, FailedCopiesAreReportedAndTheRestStillCopied) {
-  TempDir tree, target;
+  TempDir tree, target, twin;
+  enum Kind { kFolder, kReadOnly, kLocked };
+  struct Case {
+    const char* name;
+    Kind kind;
+    DWORD expected;  // 0: whatever the copy straight onto it gives
+  };
+  const Case cases[] = {
+      {"Dir.bpl", kFolder, ERROR_ACCESS_DENIED},
+      {"ReadOnly.bpl", kReadOnly, 0},
+      {"Locked.dpl", kLocked, ERROR_SHARING_VIOLATION},
+  };
+  std::vector<HANDLE> held;
+  const auto block = [&held](const TempDir& dir, const Case& c) {
+    if (c.kind == kFolder) return dir.Folder(c.name);
+    dir.File(c.name, "old");
+    if (c.kind == kReadOnly) SetFileAttributesA((dir / c.name).c_str(), FILE_ATTRIBUTE_READONLY);
+  };
+  const auto lock = [&held](const TempDir& dir, const Case& c) {
+    if (c.kind == kLocked)
+      held.push_back(
+          CreateFileA((dir / c.name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  };
   tree.File("Ok.bpl", "ok");
-  tree.File("Dir.bpl", "blocked by a folder");
-  tree.File("Locked.dpl", "blocked by an open file");
-  target.Folder("Dir.bpl");
-  target.File("Locked.dpl", "held");
-  HANDLE held = CreateFileA((target / "Locked.dpl").c_str(), GENERIC_READ, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::map<std::string, DWORD> outcome;
+  std::map<std::string, FileState> before;
+  for (const Case& c : cases) {
+    tree.File(c.name, std::string("new ") + c.name);
+    block(target, c);
+    before[c.name] = StateOf(target / c.name);
+    lock(target, c);
+    block(twin, c);
+    lock(twin, c);
+    outcome[c.name] =
+        CopyFileA((tree / c.name).c_str(), (twin / c.name).c_str(), FALSE) ? 0 : GetLastError();
+    if (c.expected) {
+      EXPECT_EQ(outcome[c.name], c.expected) << c.name;
+    }
+  }
+  for (HANDLE h : held) ASSERT_NE(h, INVALID_HANDLE_VALUE);
   RunSetup(tree.Path(), target.Path());
-  CloseHandle(held);
+  for (HANDLE h : held) CloseHandle(h);
 
-  EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
-  EXPECT_EQ(ReadFile(target / "Locked.dpl"), "held");
   ASSERT_EQ(Dialogs().size(), 2u);
   const SeenDialog& report = Dialogs()[0];
   EXPECT_EQ(report.caption, "Error");
   EXPECT_TRUE(report.hasIcon);
-  EXPECT_NE(report.text.find("1 of 3 package files were copied"), std::string::npos) << report.text;
-  for (const char* name : {"Dir.bpl", "Locked.dpl"}) {
-    EXPECT_NE(report.text.find(tree / name), std::string::npos) << name;
-    EXPECT_NE(report.text.find(target / name), std::string::npos) << name;
+  int copied = 1;
+  for (const Case& c : cases) {
+    if (outcome[c.name] == 0) {
+      ++copied;
+      EXPECT_EQ(ReadFile(target / c.name), std::string("new ") + c.name);
+      EXPECT_EQ(report.text.find(tree / c.name), std::string::npos) << c.name;
+      continue;
+    }
+    EXPECT_EQ(StateOf(target / c.name), before[c.name]) << c.name;
+    ExpectReportListsCopy(report.text, tree / c.name, target / c.name, outcome[c.name]);
   }
+  EXPECT_NE(report.text.find(std::to_string(copied) + " of 4 package files were copied"),
+            std::string::npos)
+      << report.text;
+  EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
   EXPECT_EQ(report.text.find(tree / "Ok.bpl"), std::string::npos);
+  ExpectNoTemporaryCopy(target.Path());
   EXPECT_EQ(Dialogs()[1].text, kHint);
   ExpectIdle();
+}
+
+// Each step of a copy failing, through the system seam: the copy into the
+// temporary file (a full volume leaves a part of it, also of a read-only
+// package), a copy reported as done that came out short, the rename refused.
+// The package that was there stays as it was, no temporary file is left, and
+// the report gives the reason.
+TEST_F(SetupRun, FailedStepsOfACopyLeaveTheOldPackageAndNoTemporaryFile) {
+  TempDir tree, target;
+  struct Case {
+    const char* name;
+    DWORD reported;
+  };
+  const Case cases[] = {
+      {"Full.bpl", ERROR_DISK_FULL},
+      {"FullReadOnly.bpl", ERROR_DISK_FULL},
+      {"Short.bpl", kErrorCopyNotWhole},
+      {"Refused.bpl", ERROR_WRITE_PROTECT},
+  };
+  std::map<std::string, FileState> before;
+  for (const Case& c : cases) {
+    tree.File(c.name, Bytes(5000, 1));
+    target.File(c.name, "old");
+    before[c.name] = StateOf(target / c.name);
+  }
+  SetFileAttributesA((tree / "FullReadOnly.bpl").c_str(), FILE_ATTRIBUTE_READONLY);
+  tree.File("Ok.bpl", "ok");
+  Sys().CopyFile = [](LPCSTR from, LPCSTR to, BOOL failIfExists) WINAPI -> BOOL {
+    const std::string name = ExtractFileName(from);
+    if (name == "Full.bpl" || name == "Short.bpl") {
+      const std::string half = ReadFile(from).substr(0, 2500);
+      HANDLE h = CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      DWORD written;
+      WriteFile(h, half.data(), static_cast<DWORD>(half.size()), &written, nullptr);
+      CloseHandle(h);
+      SetLastError(ERROR_DISK_FULL);
+      return name == "Short.bpl";
+    }
+    if (!Recorder::Copy(from, to, failIfExists)) return FALSE;
+    if (name != "FullReadOnly.bpl") return TRUE;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  };
+  Sys().MoveFileEx = [](LPCSTR from, LPCSTR to, DWORD flags) WINAPI -> BOOL {
+    if (ExtractFileName(to) != "Refused.bpl") return Recorder::Move(from, to, flags);
+    SetLastError(ERROR_WRITE_PROTECT);
+    return FALSE;
+  };
+
+  RunSetup(tree.Path(), target.Path());
+
+  ASSERT_EQ(Dialogs().size(), 2u);
+  const std::string& report = Dialogs()[0].text;
+  EXPECT_EQ(report.rfind("1 of 5 package files were copied.", 0), 0u) << report;
+  for (const Case& c : cases) {
+    EXPECT_EQ(StateOf(target / c.name), before[c.name]) << c.name;
+    ExpectReportListsCopy(report, tree / c.name, target / c.name, c.reported);
+  }
+  EXPECT_NE(SystemErrorText(kErrorCopyNotWhole).find("not come out whole"), std::string::npos);
+  EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
+  ExpectNoTemporaryCopy(target.Path());
+}
+
+// The copy gets what CopyFile gives a file that it creates, the original's
+// attributes and last write time, whether or not a package was there.
+TEST_F(SetupRun, CopiesGetTheAttributesAndTimeThatCopyFileGives) {
+  TempDir tree, target, reference;
+  const DWORD kinds[] = {FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_NORMAL,
+                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE};
+  std::vector<std::string> names;
+  for (DWORD attributes : kinds) {
+    for (const char* there : {"New", "Replacing"}) {
+      const std::string name = std::string(there) + std::to_string(attributes) + ".bpl";
+      names.push_back(name);
+      tree.File(name, "new " + name);
+      HANDLE h = CreateFileA((tree / name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+      const FILETIME past = {0x12345678, 0x01c00000};
+      SetFileTime(h, &past, &past, &past);
+      CloseHandle(h);
+      SetFileAttributesA((tree / name).c_str(), attributes);
+      if (std::string(there) == "Replacing") target.File(name, "old");
+      ASSERT_TRUE(CopyFileA((tree / name).c_str(), (reference / name).c_str(), TRUE));
+    }
+  }
+  RunSetup(tree.Path(), target.Path());
+  ExpectDoneMessages();
+  for (const std::string& name : names)
+    EXPECT_EQ(StateOf(target / name), StateOf(reference / name)) << name;
+}
+
+// A run ended mid-copy leaves its temporary file; the next run removes such
+// files, read-only or not, one with the name this process gives its own
+// among them, and no other file.
+TEST_F(SetupRun, NextRunRemovesTheTemporaryFilesThatAnEndedRunLeft) {
+  TempDir tree, target;
+  tree.File("Pkg.bpl", "new");
+  target.File("Pkg.bpl", "old");
+  char own[32];
+  wsprintfA(own, "~vardex%lX.tmp", GetCurrentProcessId());
+  for (const char* left : {"~vardex1F2E.tmp", "~VARDEXab.TMP", static_cast<const char*>(own)})
+    target.File(left, "part of a package");
+  SetFileAttributesA((target / "~VARDEXab.TMP").c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::set<std::string> others = {"~vardex.tmp", "~vardexZZ.tmp", "~vardex123456789.tmp",
+                                        "x~vardex1.tmp", "~vardex1.tmp.bak"};
+  for (const std::string& other : others) target.File(other, "not setup's");
+
+  RunSetup(tree.Path(), target.Path());
+
+  ExpectDoneMessages();
+  EXPECT_EQ(ReadFile(target / "Pkg.bpl"), "new");
+  std::set<std::string> expected = others;
+  expected.insert("Pkg.bpl");
+  EXPECT_EQ(FilesIn(target.Path()), expected);
+}
+
+// Drive S: is a volume of 1 MB that the test script mounts. The package that
+// does not fit fails with the system's reason and stays as it was; the room
+// its copy took comes back for the next package.
+TEST_F(SetupRun, FullVolumeLeavesTheOldPackageWhole) {
+  ULARGE_INTEGER size;
+  ASSERT_TRUE(GetDiskFreeSpaceExA("S:\\", nullptr, &size, nullptr))
+      << "drive S: missing: run the tests through scripts/test.sh";
+  ASSERT_LE(size.QuadPart, 2u << 20) << "drive S: is no small volume";
+  TempDir tree, target("S:\\");
+  const std::string old = Bytes(200000, 1), big = Bytes(3000000, 2), tiny = Bytes(2000, 3);
+  target.File("Pkg.bpl", old);
+  tree.File("Pkg.bpl", big);
+  tree.File("Tiny.bpl", tiny);
+
+  RunSetup(tree.Path(), target.Path());
+
+  EXPECT_TRUE(ReadFile(target / "Pkg.bpl") == old) << "the old package is not whole";
+  EXPECT_TRUE(ReadFile(target / "Tiny.bpl") == tiny) << "the small package did not arrive whole";
+  EXPECT_EQ(FilesIn(target.Path()), (std::set<std::string>{"Pkg.bpl", "Tiny.bpl"}));
+  ASSERT_EQ(Dialogs().size(), 2u);
+  const std::string& report = Dialogs()[0].text;
+  EXPECT_EQ(report.rfind("1 of 2 package files were copied.", 0), 0u) << report;
+  ExpectReportListsCopy(report, tree / "Pkg.bpl", target / "Pkg.bpl", ERROR_DISK_FULL);
+  EXPECT_EQ(report.find(tree / "Tiny.bpl"), std::string::npos) << report;
 }
 
 TEST_F(SetupRun, PackageInsideTheSystemDirectoryIsNotCopiedOntoItself) {
@@ -408,11 +650,6 @@ void WideFile(const std::wstring& path, const std::string& contents) {
   DWORD written;
   WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
   CloseHandle(h);
-}
-
-void ExpectReportLists(const std::string& report, const std::string& path, DWORD error) {
-  EXPECT_NE(report.find(path + ":\n" + SystemErrorText(error)), std::string::npos)
-      << path << " with \"" << SystemErrorText(error) << "\" in:\n" << report;
 }
 
 // The code page cannot spell "Ω", "ā" or Cyrillic letters (this assumes the
