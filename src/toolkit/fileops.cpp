@@ -95,6 +95,31 @@ DWORD CheckWhole(const std::string& source, const std::string& copy) {
   return actual == expected ? 0 : kErrorCopyNotWhole;
 }
 
+// The copy's data reaches the disk before its name replaces the package's:
+// a power cut after the rename must not leave the name on blocks that were
+// never written. Flushing needs a handle that may write, so a read-only copy
+// loses that attribute for the moment.
+DWORD FlushToDisk(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!Sys().GetFileAttributesEx(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
+  const bool readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+  if (readOnly && !Sys().SetFileAttributes(path.c_str(),
+                                           data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY))
+    return LastError();
+  DWORD error = 0;
+  const HANDLE h = Sys().CreateFile(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = LastError();
+  } else {
+    if (!Sys().FlushFileBuffers(h)) error = LastError();
+    CloseHandle(h);
+  }
+  if (readOnly && !Sys().SetFileAttributes(path.c_str(), data.dwFileAttributes) && !error)
+    error = LastError();
+  return error;
+}
+
 // The rename refuses a file in use with "access denied", where a copy onto
 // it said "sharing violation"; the user is told what it is, as before.
 DWORD ReplaceError(const std::string& target, DWORD code) {
@@ -133,6 +158,7 @@ DWORD CopyFileReplacing(const std::string& source, const std::string& target) {
   const std::string temporary = TemporaryCopyPath(target);
   DWORD error = CopyToNewFile(source, temporary);
   if (!error) error = CheckWhole(source, temporary);
+  if (!error) error = FlushToDisk(temporary);
   if (!error && !Sys().MoveFileEx(temporary.c_str(), target.c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = ReplaceError(target, LastError());

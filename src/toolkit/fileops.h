@@ -12,10 +12,10 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Copies `source` to `target`, replacing a file of that name. The copy is
 // made under a temporary name in the target's folder and takes the target's
-// name only when it is whole, in one rename: whatever happens, `target` holds
-// the old file or the new one, never a part, and a failed copy leaves no
-// temporary file. Returns 0 or the error code: the system's, or
-// kErrorCopyNotWhole.
+// name only when it is whole and on the disk, in one rename: whatever happens,
+// a power cut too, `target` holds the old file or the new one, never a part,
+// and a failed copy leaves no temporary file. Returns 0 or the error code:
+// the system's, or kErrorCopyNotWhole.
 DWORD CopyFileReplacing(const std::string& source, const std::string& target);
 
 // A copy that the system reported as done but whose size is not the

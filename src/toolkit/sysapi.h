@@ -24,6 +24,7 @@ struct SystemApi {
   decltype(&::GetFileAttributesExA) GetFileAttributesEx = ::GetFileAttributesExA;
   decltype(&::SetFileAttributesA) SetFileAttributes = ::SetFileAttributesA;
   decltype(&::CreateFileA) CreateFile = ::CreateFileA;
+  decltype(&::FlushFileBuffers) FlushFileBuffers = ::FlushFileBuffers;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle =
       ::GetFileInformationByHandle;
   decltype(&::SetCurrentDirectoryA) SetCurrentDirectory = ::SetCurrentDirectoryA;

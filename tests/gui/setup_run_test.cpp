@@ -380,6 +380,7 @@ TEST_F(SetupRun, FailedStepsOfACopyLeaveTheOldPackageAndNoTemporaryFile) {
       {"FullReadOnly.bpl", ERROR_DISK_FULL},
       {"Short.bpl", kErrorCopyNotWhole},
       {"Refused.bpl", ERROR_WRITE_PROTECT},
+      {"Unflushed.bpl", ERROR_DISK_FULL},
   };
   std::map<std::string, FileState> before;
   for (const Case& c : cases) {
@@ -389,8 +390,27 @@ TEST_F(SetupRun, FailedStepsOfACopyLeaveTheOldPackageAndNoTemporaryFile) {
   }
   SetFileAttributesA((tree / "FullReadOnly.bpl").c_str(), FILE_ATTRIBUTE_READONLY);
   tree.File("Ok.bpl", "ok");
+  // The data of Unflushed.bpl's copy cannot be written out (a delayed write
+  // that finds the volume full).
+  static std::string unflushedCopy;
+  static HANDLE unflushed;
+  unflushedCopy.clear();
+  unflushed = INVALID_HANDLE_VALUE;
+  Sys().CreateFile = [](LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                        DWORD disposition, DWORD flags, HANDLE templateFile) WINAPI -> HANDLE {
+    const HANDLE h =
+        CreateFileA(name, access, share, security, disposition, flags, templateFile);
+    if (name == unflushedCopy) unflushed = h;
+    return h;
+  };
+  Sys().FlushFileBuffers = [](HANDLE h) WINAPI -> BOOL {
+    if (h != unflushed) return FlushFileBuffers(h);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  };
   Sys().CopyFile = [](LPCSTR from, LPCSTR to, BOOL failIfExists) WINAPI -> BOOL {
     const std::string name = ExtractFileName(from);
+    if (name == "Unflushed.bpl") unflushedCopy = to;
     if (name == "Full.bpl" || name == "Short.bpl") {
       const std::string half = ReadFile(from).substr(0, 2500);
       HANDLE h = CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -415,7 +435,7 @@ TEST_F(SetupRun, FailedStepsOfACopyLeaveTheOldPackageAndNoTemporaryFile) {
 
   ASSERT_EQ(Dialogs().size(), 2u);
   const std::string& report = Dialogs()[0].text;
-  EXPECT_EQ(report.rfind("1 of 5 package files were copied.", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("1 of 6 package files were copied.", 0), 0u) << report;
   for (const Case& c : cases) {
     EXPECT_EQ(StateOf(target / c.name), before[c.name]) << c.name;
     ExpectReportListsCopy(report, tree / c.name, target / c.name, c.reported);
