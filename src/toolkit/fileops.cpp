@@ -103,8 +103,8 @@ DWORD FlushToDisk(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Sys().GetFileAttributesEx(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
   const bool readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
-  if (readOnly && !Sys().SetFileAttributes(path.c_str(),
-                                           data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY))
+  if (readOnly &&
+      !Sys().SetFileAttributes(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY))
     return LastError();
   DWORD error = 0;
   const HANDLE h = Sys().CreateFile(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -195,7 +195,8 @@ std::string SystemErrorText(DWORD code) {
       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string result = n ? std::string(text, n) : "Error " + std::to_string(code);
   if (text) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+  while (!result.empty() &&
+         (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
     result.pop_back();
   return result;
 }

@@ -25,8 +25,7 @@ struct SystemApi {
   decltype(&::SetFileAttributesA) SetFileAttributes = ::SetFileAttributesA;
   decltype(&::CreateFileA) CreateFile = ::CreateFileA;
   decltype(&::FlushFileBuffers) FlushFileBuffers = ::FlushFileBuffers;
-  decltype(&::GetFileInformationByHandle) GetFileInformationByHandle =
-      ::GetFileInformationByHandle;
+  decltype(&::GetFileInformationByHandle) GetFileInformationByHandle = ::GetFileInformationByHandle;
   decltype(&::SetCurrentDirectoryA) SetCurrentDirectory = ::SetCurrentDirectoryA;
   decltype(&::GetCurrentDirectoryA) GetCurrentDirectory = ::GetCurrentDirectoryA;
   decltype(&::GetSystemDirectoryA) GetSystemDirectory = ::GetSystemDirectoryA;

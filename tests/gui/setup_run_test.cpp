@@ -96,7 +96,8 @@ std::set<std::string> FilesIn(const std::string& folder) {
 
 void ExpectReportLists(const std::string& report, const std::string& path, DWORD error) {
   EXPECT_NE(report.find(path + ":\n" + SystemErrorText(error)), std::string::npos)
-      << path << " with \"" << SystemErrorText(error) << "\" in:\n" << report;
+      << path << " with \"" << SystemErrorText(error) << "\" in:\n"
+      << report;
 }
 
 // A failed copy is listed with its source, its target and the reason.
@@ -241,7 +242,8 @@ TEST_F(SetupRun, CollectsPackageFilesByExtensionAndAttributes) {
   // While the messages show, the label holds the last file visited, as formed.
   std::string lastFile;
   for (const Recorder::Entry& e : Recorder::entries)
-    if (!(e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+    if (!(e.attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
       lastFile = e.path;
   EXPECT_EQ(labelAtFirstMessage_, lastFile);
 
@@ -376,10 +378,8 @@ TEST_F(SetupRun, FailedStepsOfACopyLeaveTheOldPackageAndNoTemporaryFile) {
     DWORD reported;
   };
   const Case cases[] = {
-      {"Full.bpl", ERROR_DISK_FULL},
-      {"FullReadOnly.bpl", ERROR_DISK_FULL},
-      {"Short.bpl", kErrorCopyNotWhole},
-      {"Refused.bpl", ERROR_WRITE_PROTECT},
+      {"Full.bpl", ERROR_DISK_FULL},      {"FullReadOnly.bpl", ERROR_DISK_FULL},
+      {"Short.bpl", kErrorCopyNotWhole},  {"Refused.bpl", ERROR_WRITE_PROTECT},
       {"Unflushed.bpl", ERROR_DISK_FULL},
   };
   std::map<std::string, FileState> before;
@@ -398,8 +398,7 @@ TEST_F(SetupRun, FailedStepsOfACopyLeaveTheOldPackageAndNoTemporaryFile) {
   unflushed = INVALID_HANDLE_VALUE;
   Sys().CreateFile = [](LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                         DWORD disposition, DWORD flags, HANDLE templateFile) WINAPI -> HANDLE {
-    const HANDLE h =
-        CreateFileA(name, access, share, security, disposition, flags, templateFile);
+    const HANDLE h = CreateFileA(name, access, share, security, disposition, flags, templateFile);
     if (name == unflushedCopy) unflushed = h;
     return h;
   };
@@ -601,8 +600,8 @@ TEST_F(SetupRun, DriveRootsGiveDoubledBackslashes) {
   EXPECT_EQ(Recorder::patterns.front(), "Q:\\\\*.*");
   std::set<std::string> sources;
   for (const auto& [from, to] : Recorder::copies) sources.insert(from);
-  EXPECT_EQ(sources, (std::set<std::string>{"Q:\\\\Root.bpl", "Q:\\\\Own.bpl",
-                                            "Q:\\\\sub\\Sub.bpl"}));
+  EXPECT_EQ(sources,
+            (std::set<std::string>{"Q:\\\\Root.bpl", "Q:\\\\Own.bpl", "Q:\\\\sub\\Sub.bpl"}));
   EXPECT_EQ(ReadFile(target / "Root.bpl"), "root");
 
   // The system directory at the root: targets with the doubled backslash.
