@@ -115,7 +115,8 @@ void DrawDrivePicture(HDC dc, const RECT& box, DriveKind kind) {
 }
 
 void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
-                  const std::function<void(HDC, const RECT&)>& picture, const char* text) {
+                  const std::function<void(HDC, const RECT&)>& picture, const char* text,
+                  const wchar_t* wideText) {
   HDC dc = item.hDC;
   const RECT& r = item.rcItem;
   const bool selected = item.itemState & ODS_SELECTED;
@@ -128,7 +129,9 @@ void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
     RECT textBox = {box.right + 3, r.top, r.right, r.bottom};
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawTextA(dc, text, -1, &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (wideText) DrawTextW(dc, wideText, -1, &textBox, format);
+    else DrawTextA(dc, text, -1, &textBox, format);
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }

@@ -149,21 +149,21 @@ TEST_F(StartFailures, ParentThatCannotBeEnteredEndsTheHandler) {
 // The handler's queries fail, or give more than its buffer holds, once; the
 // folder lists' own queries get real answers.
 bool failOnce = false;
-DWORD WINAPI NoCurrentDirectory(DWORD size, LPSTR buffer) {
-  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryA(size, buffer);
+DWORD WINAPI NoCurrentDirectory(DWORD size, LPWSTR buffer) {
+  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryW(size, buffer);
   SetLastError(ERROR_ACCESS_DENIED);
   return 0;
 }
-DWORD WINAPI HugeCurrentDirectory(DWORD size, LPSTR buffer) {
-  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryA(size, buffer);
+DWORD WINAPI HugeCurrentDirectory(DWORD size, LPWSTR buffer) {
+  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryW(size, buffer);
   return 300;
 }
-UINT WINAPI NoSystemDirectory(LPSTR buffer, UINT size) {
-  if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
+UINT WINAPI NoSystemDirectory(LPWSTR buffer, UINT size) {
+  if (!std::exchange(failOnce, false)) return GetSystemDirectoryW(buffer, size);
   return 0;
 }
-UINT WINAPI HugeSystemDirectory(LPSTR buffer, UINT size) {
-  if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
+UINT WINAPI HugeSystemDirectory(LPWSTR buffer, UINT size) {
+  if (!std::exchange(failOnce, false)) return GetSystemDirectoryW(buffer, size);
   return 261;
 }
 
@@ -183,8 +183,8 @@ TEST_F(StartFailures, SystemDirectoryThatCannotBeEnteredLeavesTheTabs) {
 TEST_F(StartFailures, QueryWithoutUsablePathSkipsThatListOnly) {
   struct Case {
     const char* name;
-    decltype(&::GetCurrentDirectoryA) current;
-    decltype(&::GetSystemDirectoryA) system;
+    decltype(&::GetCurrentDirectoryW) current;
+    decltype(&::GetSystemDirectoryW) system;
   };
   const Case cases[] = {
       {"current directory fails", NoCurrentDirectory, nullptr},
