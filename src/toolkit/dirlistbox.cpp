@@ -70,8 +70,11 @@ void ShowRealChainNames(std::vector<FolderEntry>& entries) {
     const size_t sep = path.rfind(L'\\');
     const std::wstring name = path.substr(sep == std::wstring::npos ? 0 : sep + 1);
     bool exact = false;
-    ToAnsi(name.c_str(), exact);
-    if (!exact) e.realName = name;
+    std::string spelled = ToAnsi(name.c_str(), exact);
+    if (exact) continue;
+    // Spelled as the subfolder entry that opened it is: the same item text.
+    e.text = std::move(spelled);
+    e.realName = name;
   }
 }
 

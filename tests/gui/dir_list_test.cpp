@@ -391,8 +391,10 @@ TEST_F(DirList, EveryFolderIsShownByItsNameAndOpensItself) {
   for (const std::wstring& name : names) {
     SCOPED_TRACE(::testing::Message() << "folder " << static_cast<int>(name[0]));
     int opened = -1;
+    std::string text;  // what the entry holds for screen readers
     for (int i = first; i < count && opened < 0; ++i) {
       list_->SetDirectory(tree_.Path());
+      text = Texts()[static_cast<size_t>(i)];
       Highlight(i);
       list_->SetFocus();
       Press(VK_RETURN);
@@ -402,6 +404,7 @@ TEST_F(DirList, EveryFolderIsShownByItsNameAndOpensItself) {
     EXPECT_EQ(CurrentDir(), list_->Directory());
     EXPECT_EQ(Reported(list_->Directory()), list_->Directory());
     EXPECT_EQ(Texts().back(), "Inner") << "its own subfolder is listed";
+    EXPECT_EQ(Texts()[static_cast<size_t>(first)], text) << "its chain entry holds the same text";
     // Its own entry in the chain, not highlighted once the subfolder is.
     Highlight(first + 1);
     const Ink own = EntryInk(list_->Handle(), first);
