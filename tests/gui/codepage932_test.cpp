@@ -8,19 +8,14 @@
 
 namespace {
 
-class CodePage932 : public GuiTest {
- protected:
-  void SetUp() override {
-    if (GetACP() != 932) GTEST_SKIP() << "runs in a prefix of code page 932";
-    GuiTest::SetUp();
-  }
-};
+using CodePage932 = GuiTest;
 
 // 申 is 90 5C in code page 932, 十 8F 5C.
 const char kShin[] = "\x90\x5C";
 const char kJuu[] = "\x8F\x5C";
 
 TEST_F(CodePage932, FolderEndingInABackslashByteListsAndOpensItsOwnSubfolders) {
+  if (GetACP() != 932) GTEST_SKIP() << "runs in a prefix of code page 932";
   TempDir tree, target;
   const std::wstring shin = Wide(tree.Path()) + L"\\\u7533";
   WideFolder(shin);
