@@ -1,7 +1,5 @@
 #include "toolkit/application.h"
 
-#include <algorithm>
-
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
 #include "toolkit/strutils.h"
@@ -112,9 +110,9 @@ void TApplication::ShowException(const std::exception& e) {
     std::wstring text = wide->WideMessage(), title(title_.size() + 1, L'\0');
     // The same final-period rule as for any message.
     if (!text.empty() && text.back() > L'.') text += L'.';
-    title.resize(static_cast<size_t>(std::max(
-        0, MultiByteToWideChar(CP_ACP, 0, title_.c_str(), -1, &title[0],
-                               static_cast<int>(title.size())) - 1)));
+    const int n = MultiByteToWideChar(CP_ACP, 0, title_.c_str(), -1, &title[0],
+                                      static_cast<int>(title.size()));
+    title.resize(n > 0 ? static_cast<size_t>(n) - 1 : 0);
     MessageBoxW(Handle(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     return;
   }

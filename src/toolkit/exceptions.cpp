@@ -18,9 +18,11 @@ const IoMessage kIoMessages[] = {
 
 std::string WithoutLookAlikes(const std::wstring& text) {
   const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int size = WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string ansi(size > 0 ? static_cast<size_t>(size) : 1, '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, &ansi[0], size, nullptr, nullptr);
+  if (size > 0)
+    WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, &ansi[0], size, nullptr, nullptr);
   ansi.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
   return ansi;
 }

@@ -58,7 +58,8 @@ std::string ShortLastComponent(const std::wstring& path) {
   buffer.resize(n);
   const size_t sep = buffer.find_last_of(L"\\/");
   bool exact = false;
-  const std::string name = ToAnsi(buffer.c_str() + (sep == std::wstring::npos ? 0 : sep + 1), exact);
+  const std::string name =
+      ToAnsi(buffer.c_str() + (sep == std::wstring::npos ? 0 : sep + 1), exact);
   return exact ? name : std::string();
 }
 

@@ -417,7 +417,8 @@ TEST_F(DirList, EveryFolderIsShownByItsNameAndOpensItself) {
   }
   for (size_t i = 0; i < inks.size(); ++i)
     for (size_t j = i + 1; j < inks.size(); ++j)
-      EXPECT_GT(Difference(inks[i], inks[j]), inks[i].count / 5) << i << " and " << j << " look alike";
+      EXPECT_GT(Difference(inks[i], inks[j]), inks[i].count / 5)
+          << i << " and " << j << " look alike";
 }
 
 // On a volume that keeps no short names a folder the code page cannot spell

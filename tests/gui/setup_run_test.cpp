@@ -2,9 +2,8 @@
 // how it reports failed copies, and what the user can do while it walks.
 #include <algorithm>
 #include <map>
-#include <set>
-
 #include <optional>
+#include <set>
 
 #include "dir_fixture.h"
 #include "gui_fixture.h"
@@ -446,10 +445,11 @@ TEST_F(SetupRun, NamesTheCodePageCannotSpellAreReachedOrReportedNeverMisused) {
     ASSERT_EQ(Dialogs().size(), seen + 2);
     const std::string& report = Dialogs()[seen].text;
     EXPECT_EQ(Dialogs()[seen].caption, "Error");
-    EXPECT_EQ(report.rfind(shortNames ? "3 of 3 package files were copied. 2 names cannot be written"
-                                      : "2 of 2 package files were copied. 3 names cannot be written",
-                           0),
-              0u)
+    EXPECT_EQ(
+        report.rfind(shortNames ? "3 of 3 package files were copied. 2 names cannot be written"
+                                : "2 of 2 package files were copied. 3 names cannot be written",
+                     0),
+        0u)
         << report;
     for (const char* name : {"p?kage.bpl", "?????.bpl"})
       ExpectReportLists(report, tree / name, ERROR_NO_UNICODE_TRANSLATION);

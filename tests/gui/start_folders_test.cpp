@@ -253,10 +253,11 @@ TEST_P(UnspellableStartFolders, PageOneOpensTheFolderItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnspellableStartFolders,
-    ::testing::Values(UnspellableStart{"BesideItsLookAlike", L"\u03A9dir\\inner", L"\u03A9dir", true},
-                      UnspellableStart{"Alone", L"\u03A9dir\\inner", L"\u03A9dir", false},
-                      UnspellableStart{"EveryLevel", L"\u03A9a\\\u041F\u0430\u043A\u0435\u0442\u044B\\\u03A3c",
-                                       L"\u03A9a\\\u041F\u0430\u043A\u0435\u0442\u044B", false}),
+    ::testing::Values(
+        UnspellableStart{"BesideItsLookAlike", L"\u03A9dir\\inner", L"\u03A9dir", true},
+        UnspellableStart{"Alone", L"\u03A9dir\\inner", L"\u03A9dir", false},
+        UnspellableStart{"EveryLevel", L"\u03A9a\\\u041F\u0430\u043A\u0435\u0442\u044B\\\u03A3c",
+                         L"\u03A9a\\\u041F\u0430\u043A\u0435\u0442\u044B", false}),
     [](const ::testing::TestParamInfo<UnspellableStart>& info) { return info.param.name; });
 
 // On a volume without short names such a start folder cannot be reached:
