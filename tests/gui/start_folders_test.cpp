@@ -278,4 +278,14 @@ TEST_F(GuiTest, StartFolderWithoutAShortNameIsNeverTheLookAlike) {
   EXPECT_FALSE(SameFolder(page1, omega)) << page1;
   EXPECT_EQ(page1.find("Odir"), std::string::npos) << page1;
   EXPECT_EQ(form_->DirectoryListBox2->Directory(), SystemDir());
+
+  TempDir target;
+  form_->DirectoryListBox2->SetDirectory(target.Path());
+  Click(form_->Button3);
+  Click(form_->Button11);
+  AnswerDialogs();
+  Click(form_->Button4);
+  ASSERT_FALSE(Dialogs().empty());
+  EXPECT_EQ(Dialogs()[0].caption, "Error") << Dialogs()[0].text;
+  EXPECT_NE(Dialogs()[0].text.find(" could not be read"), std::string::npos) << Dialogs()[0].text;
 }
