@@ -15,6 +15,8 @@ packages=(
   googletest
   wine wine64 wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick x11-utils
+  # the sources of the Japanese locale that the code page 932 tests generate
+  locales
 )
 backports=bookworm-backports
 backports_packages=(qemu-user)

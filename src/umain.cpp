@@ -189,12 +189,18 @@ void TForm1::Button5Click(TObject*) { Close(); }
 void TForm1::FormActivate(TObject*) {
   // A query that fails (0) or whose answer does not fit the buffer (the size
   // it needs, 260 or more) skips that list's step and leaves the list on its
-  // folder: half a path is never opened. I/O errors end the handler.
-  char buffer[261];
-  DWORD length = Sys().GetCurrentDirectory(260, buffer);
-  if (length > 0 && length < 260) DirectoryListBox1->SetDirectory(std::string(buffer) + "\\..");
-  length = Sys().GetSystemDirectory(buffer, 260);
-  if (length > 0 && length < 260) DirectoryListBox2->SetDirectory(buffer);
+  // folder: half a path is never opened. So does a folder whose name the
+  // code page cannot spell and that has no short name either: a look-alike
+  // spelling would open another folder. I/O errors end the handler.
+  const auto usable = [](DWORD length, const wchar_t* buffer) {
+    const std::string path = length > 0 && length < 260 ? AnsiPath(buffer) : std::string();
+    return path.size() < 260 ? path : std::string();
+  };
+  wchar_t buffer[261];
+  std::string path = usable(Sys().GetCurrentDirectory(260, buffer), buffer);
+  if (!path.empty()) DirectoryListBox1->SetDirectory(path + "\\..");
+  path = usable(Sys().GetSystemDirectory(buffer, 260), buffer);
+  if (!path.empty()) DirectoryListBox2->SetDirectory(path);
   TabSheet1->SetTabVisible(true);
   TabSheet2->SetTabVisible(false);
   TabSheet3->SetTabVisible(false);
@@ -322,11 +328,21 @@ void TForm1::ScanFolder(const std::string& folder) {
     path.resize(nameStart);
     path += search.Name();
     // A name that the code page cannot spell leads to no entry, or to
-    // another one: such a folder is not walked and such a package not
-    // copied. Other files are no packages, whatever their name.
+    // another one. Such a folder is walked through its short name, where the
+    // volume keeps one; such a package is not copied, which would give the
+    // copy another name. Other files are no packages, whatever their name.
     if (!search.NameExact()) {
       const DWORD a = search.Attributes();
-      if ((a & faDirectory) ? !(a & FILE_ATTRIBUTE_REPARSE_POINT) : IsPackageFile(search.Name()))
+      if (a & faDirectory) {
+        if (a & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        const std::string shortName = ShortName(folder, search.WideName());
+        if (!shortName.empty()) {
+          path.resize(nameStart);
+          VisitEntry(path += shortName, a);
+          continue;
+        }
+      }
+      if ((a & faDirectory) || IsPackageFile(search.Name()))
         report_.unusableNames.push_back({path, ERROR_NO_UNICODE_TRANSLATION});
       continue;
     }

@@ -106,6 +106,16 @@ void TApplication::Terminate() {
 
 void TApplication::ShowException(const std::exception& e) {
   TaskWindowsDisabled modal;
+  if (const auto* wide = dynamic_cast<const EWideMessage*>(&e)) {
+    std::wstring text = wide->WideMessage(), title(title_.size() + 1, L'\0');
+    // The same final-period rule as for any message.
+    if (!text.empty() && text.back() > L'.') text += L'.';
+    const int n = MultiByteToWideChar(CP_ACP, 0, title_.c_str(), -1, &title[0],
+                                      static_cast<int>(title.size()));
+    title.resize(n > 0 ? static_cast<size_t>(n) - 1 : 0);
+    MessageBoxW(Handle(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
   MessageBoxA(Handle(), ExceptionDisplayText(e.what()).c_str(), title_.c_str(),
               MB_OK | MB_ICONERROR);
 }

@@ -1,8 +1,10 @@
 #include "toolkit/dirlistbox.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "toolkit/drivecombobox.h"
+#include "toolkit/exceptions.h"
 #include "toolkit/fileglyphs.h"
 #include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
@@ -19,23 +21,61 @@ const int kIndent = 10;  // per level, in layout pixels
 // The subfolders of a directory, without "." and "..", without hidden and
 // system folders. Read straight from the system, not through Sys(): tests of
 // the setup run watch every search made through the seam, and the list's own
-// reading is not part of a run.
-std::vector<std::string> Subfolders(const std::string& directory) {
-  std::vector<std::string> names;
-  const std::string pattern =
-      directory + (!directory.empty() && directory.back() == '\\' ? "*.*" : "\\*.*");
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+// reading is not part of a run. Names are read as they are: a best-fit
+// spelling could name another folder.
+std::vector<Subfolder> Subfolders(const std::string& directory) {
+  std::vector<Subfolder> names;
+  const std::string pattern = directory + (EndsInBackslash(directory) ? "*.*" : "\\*.*");
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(WidePath(pattern).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    const char* name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        SearchAdmits(data.dwFileAttributes, faDirectory) && std::strcmp(name, ".") != 0 &&
-        std::strcmp(name, "..") != 0)
-      names.emplace_back(name);
-  } while (FindNextFileA(h, &data));
+    const wchar_t* name = data.cFileName;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !SearchAdmits(data.dwFileAttributes, faDirectory) || std::wcscmp(name, L".") == 0 ||
+        std::wcscmp(name, L"..") == 0)
+      continue;
+    // Plain ASCII, as most names are, is spelled alike in every code page.
+    const wchar_t* c = name;
+    while (*c && *c < 0x80) ++c;
+    if (*c == L'\0') {
+      names.emplace_back(std::string(name, c));
+      continue;
+    }
+    bool exact = false;
+    std::string ansi = ToAnsi(name, exact);
+    if (exact) names.emplace_back(std::move(ansi));
+    else names.emplace_back(std::move(ansi), name, ShortName(directory, name));
+  } while (FindNextFileW(h, &data));
   FindClose(h);
   return names;
+}
+
+// The path with its short names replaced by the names as they are; the path
+// itself where the system cannot tell.
+std::wstring LongPath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetLongPathNameW(wide.c_str(), buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : wide;
+}
+
+// Chain entries that are short names of folders whose names the code page
+// cannot spell show the names as they are.
+void ShowRealChainNames(std::vector<FolderEntry>& entries) {
+  for (size_t i = 1; i < entries.size() && entries[i].picture != FolderPicture::Closed; ++i) {
+    FolderEntry& e = entries[i];
+    if (e.text.find('~') == std::string::npos) continue;  // no short name
+    const std::wstring path = LongPath(e.path);
+    const size_t sep = path.rfind(L'\\');
+    const std::wstring name = path.substr(sep == std::wstring::npos ? 0 : sep + 1);
+    bool exact = false;
+    std::string spelled = ToAnsi(name.c_str(), exact);
+    if (exact) continue;
+    // Spelled as the subfolder entry that opened it is: the same item text.
+    e.text = std::move(spelled);
+    e.realName = name;
+  }
 }
 
 // Messages through which the list's items are drawn, read or acted on: paint
@@ -119,8 +159,18 @@ void TDirectoryListBox::OpenHighlighted() {
   if (entriesDue_) BuildEntries();
   const int index = ListBoxView(Handle()).Selected();
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return;
+  const FolderEntry& e = entries_[static_cast<size_t>(index)];
+  if (e.path.empty()) {
+    std::wstring folder = LongPath(directory_);
+    if (!EndsInBackslash(directory_)) folder += L'\\';
+    folder += e.realName;
+    throw EWideMessage(L"The folder \"" + folder +
+                       L"\" cannot be opened by this program: its name has characters outside the "
+                       L"system's code page, and the volume keeps no short name for it. Rename the "
+                       L"folder, or move the library to another folder.");
+  }
   // A copy: opening rebuilds the entries.
-  const std::string path = entries_[static_cast<size_t>(index)].path;
+  const std::string path = e.path;
   SetDirectory(path);
 }
 
@@ -134,6 +184,7 @@ void TDirectoryListBox::DirectoryChanged() {
 void TDirectoryListBox::BuildEntries() {
   entriesDue_ = false;  // first: what the list box sends itself meanwhile comes back here
   entries_ = FolderEntries(directory_, Subfolders(directory_), volumeFlags_);
+  ShowRealChainNames(entries_);
   // Straight to the list box's own procedure: these requests need nothing of
   // ours, and a folder of many subfolders makes many of them.
   Default(WM_SETREDRAW, FALSE, 0);
@@ -189,5 +240,5 @@ void TDirectoryListBox::Draw(const DRAWITEMSTRUCT& item) {
   const FolderEntry& e = entries_[item.itemID];
   DrawFileItem(item, 2 + e.level * Form()->Scale(kIndent), item.rcItem.bottom - item.rcItem.top,
                [&e](HDC dc, const RECT& box) { DrawFolderPicture(dc, box, e.picture); },
-               e.text.c_str());
+               e.text.c_str(), e.realName.empty() ? nullptr : e.realName.c_str());
 }

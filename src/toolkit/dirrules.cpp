@@ -12,19 +12,6 @@ bool IsUnc(const std::string& path) {
   return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
 }
 
-// Position of the next "\" at or after `from` that is not the trail byte of
-// a double-byte character; npos when there is none.
-size_t NextBackslash(const std::string& path, size_t from) {
-  for (size_t i = from; i < path.size(); ++i) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (path[i] == '\\') return i;
-  }
-  return std::string::npos;
-}
-
 }  // namespace
 
 std::optional<DriveKind> DriveKindOf(UINT driveType) {
@@ -100,7 +87,8 @@ bool FolderNameLess(const std::string& a, const std::string& b) {
 }
 
 std::vector<FolderEntry> FolderEntries(const std::string& directory,
-                                       std::vector<std::string> subfolders, DWORD fsFlags) {
+                                       std::vector<Subfolder> subfolders, DWORD fsFlags,
+                                       UINT codePage) {
   const bool lower = ShowsLowerCase(fsFlags);
   const auto shown = [lower](const std::string& name) {
     return lower ? AsciiLowerCase(name) : name;
@@ -110,7 +98,7 @@ std::vector<FolderEntry> FolderEntries(const std::string& directory,
   // The volume's top: "C:\" for a drive, "\\server\share" for a share.
   entries.push_back({IsUnc(drive) ? drive : drive + "\\", 0, FolderPicture::Open, drive + "\\"});
   for (size_t start = drive.size(); start < directory.size();) {
-    size_t end = NextBackslash(directory, start);
+    size_t end = NextBackslash(directory, start, codePage);
     if (end == std::string::npos) end = directory.size();
     if (end > start) {
       const int level = static_cast<int>(entries.size());
@@ -123,18 +111,26 @@ std::vector<FolderEntry> FolderEntries(const std::string& directory,
   entries.back().picture = FolderPicture::Current;
   entries.back().path = directory;
 
-  std::sort(subfolders.begin(), subfolders.end(), FolderNameLess);
+  std::sort(subfolders.begin(), subfolders.end(),
+            [](const Subfolder& a, const Subfolder& b) { return FolderNameLess(a.name, b.name); });
   const int level = static_cast<int>(entries.size());
   const std::string parent =
-      directory.empty() || directory.back() == '\\' ? directory : directory + "\\";
+      directory.empty() || EndsInBackslash(directory, codePage) ? directory : directory + "\\";
   entries.reserve(entries.size() + subfolders.size());
-  for (std::string& name : subfolders) {
+  for (Subfolder& s : subfolders) {
+    // A name the code page cannot spell is shown as it is and opened through
+    // its short name; without one it leads nowhere (an empty path).
+    const bool spelled = s.realName.empty();
+    const std::string& opened = spelled ? s.name : s.shortName;
     std::string path;
-    path.reserve(parent.size() + name.size());
-    path.append(parent).append(name);
-    entries.push_back(
-        {lower ? AsciiLowerCase(std::move(name)) : std::move(name), level, FolderPicture::Closed,
-         std::move(path)});
+    if (!opened.empty()) {
+      path.reserve(parent.size() + opened.size());
+      path.append(parent).append(opened);
+    }
+    FolderEntry entry{lower ? AsciiLowerCase(std::move(s.name)) : std::move(s.name), level,
+                      FolderPicture::Closed, std::move(path)};
+    entry.realName = std::move(s.realName);
+    entries.push_back(std::move(entry));
   }
   return entries;
 }

@@ -46,16 +46,34 @@ bool SameDirectory(const std::string& a, const std::string& b, DWORD fsFlags);
 enum class FolderPicture { Open, Current, Closed };
 
 // One entry of a folder list: what it shows, at which indent level, with
-// which picture, and the path that opening it sets.
+// which picture, and the path that opening it sets. A name that the code
+// page cannot spell exactly is drawn from `realName` (`text` then holds it
+// with "?" for what the code page lacks); an entry whose path is empty
+// cannot be opened.
 struct FolderEntry {
   std::string text;
   int level;
   FolderPicture picture;
   std::string path;
+  std::wstring realName = {};
 
   bool operator==(const FolderEntry& o) const {
-    return text == o.text && level == o.level && picture == o.picture && path == o.path;
+    return text == o.text && level == o.level && picture == o.picture && path == o.path &&
+           realName == o.realName;
   }
+};
+
+// A subfolder as the volume lists it: its name in the code page; for a name
+// the code page cannot spell exactly, also the name as it is and the short
+// (8.3) name that leads to it, "" where the volume keeps none.
+struct Subfolder {
+  Subfolder(const char* n) : name(n) {}
+  Subfolder(std::string n) : name(std::move(n)) {}
+  Subfolder(std::string n, std::wstring real, std::string shortName)
+      : name(std::move(n)), realName(std::move(real)), shortName(std::move(shortName)) {}
+  std::string name;
+  std::wstring realName;
+  std::string shortName;
 };
 
 // The order of a folder list's subfolders: byte by byte with the 26 ASCII
@@ -66,6 +84,8 @@ bool FolderNameLess(const std::string& a, const std::string& b);
 
 // The entries of a folder list on `directory` (a full path as the system
 // reports it): the chain from the volume's top down to the directory itself,
-// then the given subfolder names sorted ignoring letter case.
+// then the given subfolders sorted ignoring letter case. `codePage` is for
+// tests: the path's double-byte characters are those of that code page.
 std::vector<FolderEntry> FolderEntries(const std::string& directory,
-                                       std::vector<std::string> subfolders, DWORD fsFlags);
+                                       std::vector<Subfolder> subfolders, DWORD fsFlags,
+                                       UINT codePage = CP_ACP);

@@ -1,5 +1,7 @@
 #include "toolkit/exceptions.h"
 
+#include <windows.h>
+
 namespace {
 
 struct IoMessage {
@@ -14,7 +16,21 @@ const IoMessage kIoMessages[] = {
     {106, "Invalid numeric input"},
 };
 
+std::string WithoutLookAlikes(const std::wstring& text) {
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int size =
+      WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, &ansi[0], size, nullptr, nullptr);
+  ansi.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
+  return ansi;
+}
+
 }  // namespace
+
+EWideMessage::EWideMessage(const std::wstring& message)
+    : Exception(WithoutLookAlikes(message)), wide_(message) {}
 
 EInOutError::EInOutError(unsigned long code) : Exception(InOutErrorMessage(code)), code_(code) {}
 

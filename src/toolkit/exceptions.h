@@ -19,6 +19,18 @@ class EInOutError : public Exception {
   unsigned long code_;
 };
 
+// A failure whose message names something that the code page cannot spell:
+// the default exception display shows the message as it is. what() holds it
+// with "?" for what the code page lacks.
+class EWideMessage : public Exception {
+ public:
+  explicit EWideMessage(const std::wstring& message);
+  const std::wstring& WideMessage() const { return wide_; }
+
+ private:
+  std::wstring wide_;
+};
+
 // The message that an I/O error with the given system code carries.
 std::string InOutErrorMessage(unsigned long code);
 

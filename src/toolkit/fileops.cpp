@@ -134,7 +134,56 @@ DWORD ReplaceError(const std::string& target, DWORD code) {
   return Sys().GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : code;
 }
 
+// The last component of the short form of a full path, in the code page; ""
+// when the system gives none, or gives the long name back (a volume without
+// short names), so that the code page still cannot spell it.
+std::string ShortLastComponent(const std::wstring& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD n = Sys().GetShortPathName(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+  if (n >= buffer.size()) {  // the size it needs, with the final NUL
+    buffer.assign(n, L'\0');
+    n = Sys().GetShortPathName(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (n >= buffer.size()) n = 0;
+  }
+  buffer.resize(n);
+  const size_t sep = buffer.find_last_of(L"\\/");
+  bool exact = false;
+  const std::string name =
+      ToAnsi(buffer.c_str() + (sep == std::wstring::npos ? 0 : sep + 1), exact);
+  return exact ? name : std::string();
+}
+
 }  // namespace
+
+std::wstring WidePath(const std::string& path) {
+  const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  std::wstring wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
+  if (size > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], size);
+  wide.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
+  return wide;
+}
+
+std::string AnsiPath(const std::wstring& path) {
+  bool exact = false;
+  std::string ansi = ToAnsi(path.c_str(), exact);
+  if (exact) return ansi;
+  ansi.clear();
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    std::string part = ToAnsi(path.substr(start, end - start).c_str(), exact);
+    if (!exact) part = ShortLastComponent(path.substr(0, end));
+    if (part.empty()) return "";
+    ansi += part;
+    if (end < path.size()) ansi += '\\';
+    start = end + 1;
+  }
+  return ansi;
+}
+
+std::string ShortName(const std::string& folder, const wchar_t* name) {
+  return ShortLastComponent(WidePath(EndsInBackslash(folder) ? folder : folder + "\\") + name);
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   const IdentityHandle x(a);
@@ -202,15 +251,18 @@ std::string SystemErrorText(DWORD code) {
 }
 
 std::string CurrentDirectory() {
-  std::string buffer(MAX_PATH, '\0');
+  std::wstring buffer(MAX_PATH, L'\0');
   DWORD n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
   if (n >= buffer.size()) {  // the size it needs, with the final NUL
-    buffer.assign(n, '\0');
+    buffer.assign(n, L'\0');
     n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
     if (n >= buffer.size()) n = 0;
   }
   buffer.resize(n);
-  return buffer;
+  const std::string path = AnsiPath(buffer);
+  if (!path.empty() || buffer.empty()) return path;
+  bool exact = false;
+  return ToAnsi(buffer.c_str(), exact);
 }
 
 void ChangeDirectory(const std::string& path) {

@@ -33,8 +33,23 @@ void RemoveLeftoverCopies(const std::string& folder);
 // own, or the program's for its own codes.
 std::string SystemErrorText(DWORD code);
 
-// The process's current directory as the system reports it.
+// The process's current directory as the system reports it, spelled as
+// AnsiPath spells it; where that fails, with "?" for what the code page
+// cannot spell: a path that leads nowhere rather than to another folder.
 std::string CurrentDirectory();
+
+// A full path in the ANSI code page, exactly: each component that the code
+// page cannot spell is replaced by its short (8.3) name, never by a best-fit
+// look-alike. "" when such a component has no short name (the volume keeps
+// none).
+std::string AnsiPath(const std::wstring& path);
+
+// A path of the code page as wide text.
+std::wstring WidePath(const std::string& path);
+
+// The short name of `name` in `folder`, in the code page; "" when the volume
+// keeps none.
+std::string ShortName(const std::string& folder, const wchar_t* name);
 
 // Changes the process's current directory; raises EInOutError on failure.
 void ChangeDirectory(const std::string& path);

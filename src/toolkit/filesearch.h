@@ -42,6 +42,8 @@ class TFileSearch {
   // lead back to the entry, and NameExact() says so.
   const char* Name() const { return name_.c_str(); }
   bool NameExact() const { return exact_; }
+  // The entry's name as it is.
+  const wchar_t* WideName() const { return data_.cFileName; }
   DWORD Attributes() const { return data_.dwFileAttributes; }
 
  private:

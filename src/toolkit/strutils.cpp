@@ -26,7 +26,11 @@ bool AsciiSameText(const char* a, const char* b) {
 
 namespace {
 
-bool MultiByteCodePage() {
+bool MultiByteCodePage(UINT codePage) {
+  if (codePage != CP_ACP) {
+    CPINFO info = {};
+    return GetCPInfo(codePage, &info) && info.MaxCharSize > 1;
+  }
   static const bool multiByte = [] {
     CPINFO info = {};
     return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
@@ -36,18 +40,40 @@ bool MultiByteCodePage() {
 
 }  // namespace
 
-size_t LastSeparator(const std::string& path) {
+bool LeadByteAt(const std::string& path, size_t i, UINT codePage) {
+  return i + 1 < path.size() && MultiByteCodePage(codePage) &&
+         IsDBCSLeadByteEx(codePage, static_cast<BYTE>(path[i]));
+}
+
+size_t LastSeparator(const std::string& path, UINT codePage) {
   size_t last = std::string::npos;
-  const bool multiByte = MultiByteCodePage();
   for (size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i];
-    if (multiByte && IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < path.size()) {
-      ++i;  // the trail byte never separates
+    if (LeadByteAt(path, i, codePage)) {
+      ++i;
       continue;
     }
-    if (c == '\\' || c == ':') last = i;
+    if (path[i] == '\\' || path[i] == ':') last = i;
   }
   return last;
+}
+
+size_t NextBackslash(const std::string& path, size_t from, UINT codePage) {
+  for (size_t i = from; i < path.size(); ++i) {
+    if (LeadByteAt(path, i, codePage)) {
+      ++i;
+      continue;
+    }
+    if (path[i] == '\\') return i;
+  }
+  return std::string::npos;
+}
+
+bool EndsInBackslash(const std::string& path, UINT codePage) {
+  if (path.empty() || path.back() != '\\') return false;
+  // Only a scan from the start tells a trail byte from a separator.
+  size_t i = 0;
+  while (i + 1 < path.size()) i += LeadByteAt(path, i, codePage) ? 2 : 1;
+  return i == path.size() - 1;
 }
 
 std::string ExtractFileName(const std::string& path) {

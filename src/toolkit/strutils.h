@@ -2,6 +2,8 @@
 // 8-bit text in the system's ANSI code page.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 std::string AsciiUpperCase(std::string s);
@@ -10,9 +12,22 @@ std::string AsciiLowerCase(std::string s);
 // Equal apart from the case of the 26 ASCII letters.
 bool AsciiSameText(const char* a, const char* b);
 
+// The one path rule of a double-byte code page: the byte at `i` is the lead
+// byte of a character whose second byte follows, and that second byte (which
+// may be 0x5C, "\\") is no separator. A lead byte at the very end stands alone.
+// Every separator test below goes through it; `codePage` is for tests.
+bool LeadByteAt(const std::string& path, size_t i, UINT codePage = CP_ACP);
+
 // Position of the last "\" or ":" that is not the trail byte of a
 // double-byte character; std::string::npos when there is none.
-size_t LastSeparator(const std::string& path);
+size_t LastSeparator(const std::string& path, UINT codePage = CP_ACP);
+
+// Position of the next "\" at or after `from` that is not the trail byte of a
+// double-byte character; std::string::npos when there is none.
+size_t NextBackslash(const std::string& path, size_t from, UINT codePage = CP_ACP);
+
+// Whether the path's last character is a "\" (not a trail byte that looks like one).
+bool EndsInBackslash(const std::string& path, UINT codePage = CP_ACP);
 
 // Everything after the last separator.
 std::string ExtractFileName(const std::string& path);

@@ -27,8 +27,11 @@ struct SystemApi {
   decltype(&::FlushFileBuffers) FlushFileBuffers = ::FlushFileBuffers;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle = ::GetFileInformationByHandle;
   decltype(&::SetCurrentDirectoryA) SetCurrentDirectory = ::SetCurrentDirectoryA;
-  decltype(&::GetCurrentDirectoryA) GetCurrentDirectory = ::GetCurrentDirectoryA;
-  decltype(&::GetSystemDirectoryA) GetSystemDirectory = ::GetSystemDirectoryA;
+  // Folders are asked for as they are, to tell whether the code page can
+  // spell them, and what it cannot spell is reached by its short name.
+  decltype(&::GetCurrentDirectoryW) GetCurrentDirectory = ::GetCurrentDirectoryW;
+  decltype(&::GetSystemDirectoryW) GetSystemDirectory = ::GetSystemDirectoryW;
+  decltype(&::GetShortPathNameW) GetShortPathName = ::GetShortPathNameW;
   decltype(&::GetLogicalDrives) GetLogicalDrives = ::GetLogicalDrives;
   decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;
   decltype(&::GetVolumeInformationA) GetVolumeInformation = ::GetVolumeInformationA;

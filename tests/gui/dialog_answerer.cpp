@@ -59,7 +59,12 @@ void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (cls == "Button" && WindowText(child) == "OK") ok = child;
     if (cls == "Static") {
       if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) seen.hasIcon = true;
-      else seen.text = WindowText(child);
+      else {
+        seen.text = WindowText(child);
+        wchar_t wide[4096] = {};
+        GetWindowTextW(child, wide, 4096);
+        seen.wideText = wide;
+      }
     }
   }
   self->seen_.push_back(seen);

@@ -15,6 +15,7 @@ struct SeenDialog {
   std::string caption;
   std::string text;
   bool hasIcon;
+  std::wstring wideText = {};  // the text as it is, for names outside the code page
 };
 
 // One at a time per thread; answering stops when it is destroyed.

@@ -174,3 +174,12 @@ UnreadyDrive::UnreadyDrive(char letter, DWORD code) {
 }
 
 UnreadyDrive::~UnreadyDrive() { failingDrive.clear(); }
+
+NoShortNames::NoShortNames() {
+  Sys().GetShortPathName = [](LPCWSTR path, LPWSTR buffer, DWORD size) WINAPI -> DWORD {
+    const DWORD length = static_cast<DWORD>(lstrlenW(path));
+    if (length >= size) return length + 1;
+    lstrcpyW(buffer, path);
+    return length;
+  };
+}

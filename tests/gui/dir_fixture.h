@@ -70,3 +70,13 @@ class UnreadyDrive {
  private:
   ScopedSystemApi seam_;
 };
+
+// A volume that keeps no short names: the seam's GetShortPathName gives every
+// path back as it is.
+class NoShortNames {
+ public:
+  NoShortNames();
+
+ private:
+  ScopedSystemApi seam_;
+};

@@ -1,5 +1,7 @@
 // The folder list: its entries, opening them, the case rules of the volume,
 // and folders that cannot be entered.
+#include <algorithm>
+
 #include "dir_fixture.h"
 #include "gui_fixture.h"
 #include "toolkit/exceptions.h"
@@ -241,6 +243,213 @@ TEST_F(DirList, CaseRulesOfTheVolume) {
   list_->SetDirectory(upper);
   EXPECT_EQ(changes_, 1);
   EXPECT_EQ(list_->Directory(), Reported(upper));
+}
+
+// What an entry draws, coarsely: its dark grey pixels (the text; the picture
+// of a closed folder has none), cut to their bounds.
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<bool> bits;
+  int count = 0;
+};
+
+Ink InkIn(HDC dc, RECT r) {
+  // Past the picture, whose yellow and brown the text never has.
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > GetBValue(c) + 60) r.left = std::max<LONG>(r.left, x + 1);
+    }
+  int left = r.right, top = r.bottom, right = r.left, bottom = r.top;
+  const auto dark = [dc](int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) && GetRValue(c) < 128;
+  };
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (dark(x, y)) {
+        left = std::min(left, x), right = std::max(right, x + 1);
+        top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      }
+  Ink ink;
+  if (right <= left) return ink;
+  ink.width = right - left;
+  ink.height = bottom - top;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      ink.bits.push_back(dark(x, y));
+      ink.count += ink.bits.back();
+    }
+  return ink;
+}
+
+// Pixels set in one ink and not in the other, the two laid on each other at
+// their top left corners.
+int Difference(const Ink& a, const Ink& b) {
+  int differ = 0;
+  for (int y = 0; y < std::max(a.height, b.height); ++y)
+    for (int x = 0; x < std::max(a.width, b.width); ++x) {
+      const bool p = x < a.width && y < a.height && a.bits[static_cast<size_t>(y * a.width + x)];
+      const bool q = x < b.width && y < b.height && b.bits[static_cast<size_t>(y * b.width + x)];
+      differ += p != q;
+    }
+  return differ;
+}
+
+// A memory bitmap of the screen's kind, white.
+class Canvas {
+ public:
+  Canvas(int width, int height) {
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    old_ = SelectObject(dc_, bitmap_);
+    const RECT all = {0, 0, width, height};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+// The ink of entry `index` as the list paints it, scrolled into view.
+Ink EntryInk(HWND list, int index) {
+  RECT client, item;
+  GetClientRect(list, &client);
+  SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+  SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  Canvas canvas(client.right, client.bottom);
+  SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()),
+               PRF_CLIENT | PRF_ERASEBKGND);
+  return InkIn(canvas.dc(), item);
+}
+
+// Whether the code page spells `name` exactly.
+bool Spellable(const std::wstring& name) {
+  BOOL usedDefault = FALSE;
+  char ansi[MAX_PATH];
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, ansi, MAX_PATH, nullptr,
+                      &usedDefault);
+  return !usedDefault;
+}
+
+// The ink of `name` drawn as an entry should draw it: in the list's face
+// where the code page spells it, else in that face's outline twin, which has
+// the letters (a face without them would draw boxes: the test says so).
+Ink ExpectedInk(HWND list, const std::wstring& name) {
+  LOGFONTW face = {};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)), sizeof(face), &face);
+  if (!Spellable(name)) {
+    lstrcpyW(face.lfFaceName, L"Microsoft Sans Serif");
+    face.lfCharSet = DEFAULT_CHARSET;
+  }
+  HFONT font = CreateFontIndirectW(&face);
+  Canvas canvas(400, 40);
+  HGDIOBJ old = SelectObject(canvas.dc(), font);
+  std::vector<WORD> glyphs(name.size());
+  GetGlyphIndicesW(canvas.dc(), name.c_str(), static_cast<int>(name.size()), glyphs.data(),
+                   GGI_MARK_NONEXISTING_GLYPHS);
+  for (size_t i = 0; i < name.size(); ++i)
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no letter " << static_cast<int>(name[i]) << " in the face";
+  RECT box = {0, 0, 400, 40};
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  DrawTextW(canvas.dc(), name.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(font);
+  return InkIn(canvas.dc(), box);
+}
+
+// "Ωdir" and "Пакеты" beside the look-alike "Odir" ("ādir" as well: no
+// code page of the tests spells it): each entry is drawn with its own name,
+// no two alike, and each opens its own folder, whose entry in the chain then
+// shows that name too.
+TEST_F(DirList, EveryFolderIsShownByItsNameAndOpensItself) {
+  // Code page 932 spells the first and the third; its run has tests of its own.
+  if (GetACP() != 1252) GTEST_SKIP() << "the names assume the Western code page";
+  const std::wstring names[] = {L"\u03A9dir", L"Odir", L"\u041F\u0430\u043A\u0435\u0442\u044B",
+                                L"\u0101dir"};
+  for (const std::wstring& name : names) {
+    WideFolder(Wide(tree_.Path()) + L"\\" + name);
+    WideFolder(Wide(tree_.Path()) + L"\\" + name + L"\\Inner");
+  }
+  OpenTree();
+  const int first = static_cast<int>(TreeChain().size());  // the first subfolder
+  const int count = static_cast<int>(Texts().size());
+  ASSERT_EQ(count, first + 7) << "Alpha, beta, Zeta and the four above";
+
+  // Which entry is which folder: the one it opens.
+  std::vector<Ink> inks;
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(::testing::Message() << "folder " << static_cast<int>(name[0]));
+    int opened = -1;
+    std::string text;  // what the entry holds for screen readers
+    for (int i = first; i < count && opened < 0; ++i) {
+      list_->SetDirectory(tree_.Path());
+      text = Texts()[static_cast<size_t>(i)];
+      Highlight(i);
+      list_->SetFocus();
+      Press(VK_RETURN);
+      if (SameFolder(list_->Directory(), Wide(tree_.Path()) + L"\\" + name)) opened = i;
+    }
+    ASSERT_GE(opened, 0) << "no entry opens it";
+    EXPECT_EQ(CurrentDir(), list_->Directory());
+    EXPECT_EQ(Reported(list_->Directory()), list_->Directory());
+    EXPECT_EQ(Texts().back(), "Inner") << "its own subfolder is listed";
+    EXPECT_EQ(Texts()[static_cast<size_t>(first)], text) << "its chain entry holds the same text";
+    // Its own entry in the chain, not highlighted once the subfolder is.
+    Highlight(first + 1);
+    const Ink own = EntryInk(list_->Handle(), first);
+    const Ink expected = ExpectedInk(list_->Handle(), name);
+    EXPECT_LE(Difference(own, expected), expected.count / 10) << "chain entry";
+
+    list_->SetDirectory(tree_.Path());
+    inks.push_back(EntryInk(list_->Handle(), opened));
+    EXPECT_LE(Difference(inks.back(), expected), expected.count / 10) << "entry " << opened;
+  }
+  for (size_t i = 0; i < inks.size(); ++i)
+    for (size_t j = i + 1; j < inks.size(); ++j)
+      EXPECT_GT(Difference(inks[i], inks[j]), inks[i].count / 5)
+          << i << " and " << j << " look alike";
+}
+
+// On a volume that keeps no short names a folder the code page cannot spell
+// is still listed by its name, but opening it says why it cannot be opened
+// and changes nothing.
+TEST_F(DirList, FolderWithoutAShortNameSaysWhyItCannotBeOpened) {
+  const std::wstring omega = Wide(tree_.Path()) + L"\\\u0101dir";
+  WideFolder(omega);
+  NoShortNames none;
+  OpenTree();
+  const std::vector<std::string> before = Texts();
+  const int first = static_cast<int>(TreeChain().size());
+  // Its text for screen readers spells what the code page lacks as "?".
+  const int index = IndexOf("?dir");
+  ASSERT_GE(index, first);
+
+  AnswerDialogs();
+  list_->SetFocus();
+  Highlight(index);
+  Press(VK_RETURN);
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].caption, app_->Title());
+  EXPECT_EQ(Dialogs()[0].wideText,
+            L"The folder \"" + omega +
+                L"\" cannot be opened by this program: its name has characters outside the "
+                L"system's code page, and the volume keeps no short name for it. Rename the "
+                L"folder, or move the library to another folder.");
+  EXPECT_EQ(list_->Directory(), tree_.Path());
+  EXPECT_EQ(CurrentDir(), tree_.Path());
+  EXPECT_EQ(Texts(), before);
+  EXPECT_EQ(changes_, 0);
 }
 
 }  // namespace

@@ -8,30 +8,67 @@
 
 namespace {
 
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((path + "\\*").c_str(), &data);
+// Wide calls: a test may leave names that the code page cannot spell.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &data);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL |
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL |
                                             (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
           !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         RemoveTree(child);
       else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveDirectoryA(child.c_str());
+        RemoveDirectoryW(child.c_str());
       else
-        DeleteFileA(child.c_str());
-    } while (FindNextFileA(h, &data));
+        DeleteFileW(child.c_str());
+    } while (FindNextFileW(h, &data));
     FindClose(h);
   }
-  RemoveDirectoryA(path.c_str());
+  RemoveDirectoryW(path.c_str());
 }
 
+void RemoveTree(const std::string& path) { RemoveTree(Wide(path)); }
+
 }  // namespace
+
+std::wstring Wide(const std::string& ansi) {
+  std::wstring w(ansi.size() + 1, L'\0');
+  w.resize(static_cast<size_t>(
+      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &w[0], static_cast<int>(w.size())) - 1));
+  return w;
+}
+
+void WideFile(const std::wstring& path, const std::string& contents) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written;
+  WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+void WideFolder(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)); }
+
+bool SameFolder(const std::string& a, const std::wstring& b) {
+  const auto identity = [](HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+    const bool ok = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return identity(CreateFileA(a.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                  x) &&
+         identity(CreateFileW(b.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                  y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
 
 TempDir::TempDir(const std::string& parent) {
   static std::atomic<int> counter{0};

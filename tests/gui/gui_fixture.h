@@ -32,6 +32,15 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// Files and folders named through the wide file API, as another program or a
+// zip tool with another code page makes them.
+std::wstring Wide(const std::string& ansi);
+void WideFile(const std::wstring& path, const std::string& contents);
+void WideFolder(const std::wstring& path);
+// Whether a path of the code page and a wide path name the same folder or
+// file: same volume, same file index.
+bool SameFolder(const std::string& a, const std::wstring& b);
 bool Exists(const std::string& path);
 
 class GuiTest : public ::testing::Test {

@@ -2,9 +2,11 @@
 // how it reports failed copies, and what the user can do while it walks.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 
+#include "dir_fixture.h"
 #include "gui_fixture.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileops.h"
@@ -654,33 +656,18 @@ TEST_F(SetupRun, UserCanGoBackAndChangeFoldersDuringTheWalk) {
   ExpectIdle();
 }
 
-// Files and folders named through the wide file API, as another program or a
-// zip tool with another code page makes them.
-std::wstring Wide(const std::string& ansi) {
-  std::wstring w(ansi.size() + 1, L'\0');
-  w.resize(static_cast<size_t>(
-      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &w[0], static_cast<int>(w.size())) - 1));
-  return w;
-}
-
-void WideFile(const std::wstring& path, const std::string& contents) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  DWORD written;
-  WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
 // The code page cannot spell "Ω", "ā" or Cyrillic letters (this assumes the
-// Western code page that the test prefix has). Such a folder is not walked,
-// such a package is not copied, and each is reported; "pākage.bpl" must not
-// bring in "pakage.bpl", the file its look-alike spelling names.
-TEST_F(SetupRun, NamesTheCodePageCannotSpellAreReportedAndNeverMisused) {
+// Western code page that the test prefix has). Such a folder is walked
+// through its short name, beside its look-alike "Odir"; such a package is not
+// copied and is reported: "pākage.bpl" must not bring in "pakage.bpl", the
+// file its look-alike spelling names. On a volume without short names the
+// folder is reported too.
+TEST_F(SetupRun, NamesTheCodePageCannotSpellAreReachedOrReportedNeverMisused) {
   ASSERT_EQ(GetACP(), 1252u) << "the names below assume the Western code page";
-  TempDir tree, target;
+  TempDir tree;
   const std::wstring root = Wide(tree.Path());
-  ASSERT_TRUE(CreateDirectoryW((root + L"\\\u03A9dir").c_str(), nullptr));
-  WideFile(root + L"\\\u03A9dir\\Inside.bpl", "inside");
+  WideFolder(root + L"\\\u03A9dir");
+  WideFile(root + L"\\\u03A9dir\\Omega.bpl", "omega");
   tree.Folder("Odir");
   tree.File("Odir\\Inside.bpl", "the look-alike folder's");
   WideFile(root + L"\\p\u0101kage.bpl", "macron");
@@ -688,21 +675,67 @@ TEST_F(SetupRun, NamesTheCodePageCannotSpellAreReportedAndNeverMisused) {
   WideFile(root + L"\\\u041F\u0430\u043A\u0435\u0442.bpl", "cyrillic");
   WideFile(root + L"\\\u041F\u0430\u043A\u0435\u0442.txt", "no package, not reported");
 
-  RunSetup(tree.Path(), target.Path());
+  for (const bool shortNames : {true, false}) {
+    SCOPED_TRACE(shortNames ? "short names" : "no short names");
+    std::optional<NoShortNames> none;
+    if (!shortNames) none.emplace();
+    TempDir target;
+    Recorder::copies.clear();
+    const size_t seen = Dialogs().size();
+    RunSetup(tree.Path(), target.Path());
 
-  EXPECT_EQ(FilesIn(target.Path()), (std::set<std::string>{"pakage.bpl", "Inside.bpl"}));
-  EXPECT_EQ(ReadFile(target / "pakage.bpl"), "plain");
-  EXPECT_EQ(ReadFile(target / "Inside.bpl"), "the look-alike folder's");
-  ASSERT_EQ(Dialogs().size(), 2u);
-  const std::string& report = Dialogs()[0].text;
-  EXPECT_EQ(Dialogs()[0].caption, "Error");
-  EXPECT_EQ(report.rfind("2 of 2 package files were copied. 3 names cannot be written", 0), 0u)
-      << report;
-  for (const char* name : {"?dir", "p?kage.bpl", "?????.bpl"})
-    ExpectReportLists(report, tree / name, ERROR_NO_UNICODE_TRANSLATION);
-  EXPECT_EQ(report.find(".txt"), std::string::npos);
-  EXPECT_EQ(Dialogs()[1].text, kHint);
-  ExpectIdle();
+    std::set<std::string> expected = {"pakage.bpl", "Inside.bpl"};
+    if (shortNames) expected.insert("Omega.bpl");
+    EXPECT_EQ(FilesIn(target.Path()), expected);
+    EXPECT_EQ(ReadFile(target / "pakage.bpl"), "plain");
+    EXPECT_EQ(ReadFile(target / "Inside.bpl"), "the look-alike folder's");
+    if (shortNames) {
+      EXPECT_EQ(ReadFile(target / "Omega.bpl"), "omega");
+      // Copied from the folder itself, through a name that leads there.
+      const auto from =
+          std::find_if(Recorder::copies.begin(), Recorder::copies.end(),
+                       [](const auto& c) { return ExtractFileName(c.first) == "Omega.bpl"; });
+      ASSERT_NE(from, Recorder::copies.end());
+      EXPECT_TRUE(SameFolder(from->first, root + L"\\\u03A9dir\\Omega.bpl")) << from->first;
+    }
+    ASSERT_EQ(Dialogs().size(), seen + 2);
+    const std::string& report = Dialogs()[seen].text;
+    EXPECT_EQ(Dialogs()[seen].caption, "Error");
+    EXPECT_EQ(
+        report.rfind(shortNames ? "3 of 3 package files were copied. 2 names cannot be written"
+                                : "2 of 2 package files were copied. 3 names cannot be written",
+                     0),
+        0u)
+        << report;
+    for (const char* name : {"p?kage.bpl", "?????.bpl"})
+      ExpectReportLists(report, tree / name, ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(report.find("?dir") != std::string::npos, !shortNames) << report;
+    EXPECT_EQ(report.find(".txt"), std::string::npos);
+    EXPECT_EQ(Dialogs()[seen + 1].text, kHint);
+    ExpectIdle();
+  }
+}
+
+// Started inside a folder the code page cannot spell, as a user who opens
+// the library there does: page 1 is that folder, not its look-alike beside
+// it, and a run with nothing changed copies its package and says it is done.
+TEST_F(SetupRun, StartedInsideAFolderTheCodePageCannotSpellCopiesItsPackages) {
+  TempDir tree, target;
+  const std::wstring omega = Wide(tree.Path()) + L"\\\u03A9dir";
+  WideFolder(omega);
+  WideFolder(omega + L"\\inner");
+  WideFile(omega + L"\\Omega.bpl", "omega");
+  tree.Folder("Odir");
+  tree.File("Odir\\Other.bpl", "the look-alike folder's");
+  ASSERT_TRUE(SetCurrentDirectoryW((omega + L"\\inner").c_str()));
+
+  StartDialog();
+  EXPECT_TRUE(SameFolder(form_->DirectoryListBox1->Directory(), omega))
+      << form_->DirectoryListBox1->Directory();
+  RunSetup(form_->DirectoryListBox1->Directory(), target.Path());
+  EXPECT_EQ(FilesIn(target.Path()), std::set<std::string>{"Omega.bpl"});
+  EXPECT_EQ(ReadFile(target / "Omega.bpl"), "omega");
+  ExpectDoneMessages();
 }
 
 // Folders whose search fails for another reason than having no entries: too

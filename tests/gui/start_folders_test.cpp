@@ -149,21 +149,21 @@ TEST_F(StartFailures, ParentThatCannotBeEnteredEndsTheHandler) {
 // The handler's queries fail, or give more than its buffer holds, once; the
 // folder lists' own queries get real answers.
 bool failOnce = false;
-DWORD WINAPI NoCurrentDirectory(DWORD size, LPSTR buffer) {
-  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryA(size, buffer);
+DWORD WINAPI NoCurrentDirectory(DWORD size, LPWSTR buffer) {
+  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryW(size, buffer);
   SetLastError(ERROR_ACCESS_DENIED);
   return 0;
 }
-DWORD WINAPI HugeCurrentDirectory(DWORD size, LPSTR buffer) {
-  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryA(size, buffer);
+DWORD WINAPI HugeCurrentDirectory(DWORD size, LPWSTR buffer) {
+  if (!std::exchange(failOnce, false)) return GetCurrentDirectoryW(size, buffer);
   return 300;
 }
-UINT WINAPI NoSystemDirectory(LPSTR buffer, UINT size) {
-  if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
+UINT WINAPI NoSystemDirectory(LPWSTR buffer, UINT size) {
+  if (!std::exchange(failOnce, false)) return GetSystemDirectoryW(buffer, size);
   return 0;
 }
-UINT WINAPI HugeSystemDirectory(LPSTR buffer, UINT size) {
-  if (!std::exchange(failOnce, false)) return GetSystemDirectoryA(buffer, size);
+UINT WINAPI HugeSystemDirectory(LPWSTR buffer, UINT size) {
+  if (!std::exchange(failOnce, false)) return GetSystemDirectoryW(buffer, size);
   return 261;
 }
 
@@ -183,8 +183,8 @@ TEST_F(StartFailures, SystemDirectoryThatCannotBeEnteredLeavesTheTabs) {
 TEST_F(StartFailures, QueryWithoutUsablePathSkipsThatListOnly) {
   struct Case {
     const char* name;
-    decltype(&::GetCurrentDirectoryA) current;
-    decltype(&::GetSystemDirectoryA) system;
+    decltype(&::GetCurrentDirectoryW) current;
+    decltype(&::GetSystemDirectoryW) system;
   };
   const Case cases[] = {
       {"current directory fails", NoCurrentDirectory, nullptr},
@@ -212,3 +212,80 @@ TEST_F(StartFailures, QueryWithoutUsablePathSkipsThatListOnly) {
 }
 
 }  // namespace
+
+// Started in a folder whose path the code page cannot spell: page 1 opens
+// the right parent through short names, never its look-alike "Odir" beside
+// it, never an error; the path is one the system reports as it is.
+struct UnspellableStart {
+  const char* name;
+  const wchar_t* start;     // below the base
+  const wchar_t* expected;  // page 1's folder, below the base
+  bool lookAlike;           // a folder "Odir" beside "Ωdir"
+};
+
+void PrintTo(const UnspellableStart& c, std::ostream* os) { *os << c.name; }
+
+class UnspellableStartFolders : public GuiTest,
+                                public ::testing::WithParamInterface<UnspellableStart> {};
+
+TEST_P(UnspellableStartFolders, PageOneOpensTheFolderItself) {
+  const UnspellableStart& c = GetParam();
+  TempDir tree;
+  const std::wstring base = Wide(tree.Path()) + L"\\";
+  for (std::wstring path = base, rest = c.start; !rest.empty();) {
+    const size_t end = rest.find(L'\\');
+    path += rest.substr(0, end);
+    WideFolder(path);
+    path += L'\\';
+    rest = end == std::wstring::npos ? L"" : rest.substr(end + 1);
+  }
+  if (c.lookAlike) tree.Folder("Odir");
+  ASSERT_TRUE(SetCurrentDirectoryW((base + c.start).c_str()));
+
+  StartDialog();
+  const std::string page1 = form_->DirectoryListBox1->Directory();
+  EXPECT_TRUE(SameFolder(page1, base + c.expected)) << page1;
+  EXPECT_EQ(page1.find('?'), std::string::npos) << page1;
+  EXPECT_EQ(Reported(page1), page1);
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), SystemDir());
+  EXPECT_EQ(VisiblePage(), form_->TabSheet1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnspellableStartFolders,
+    ::testing::Values(
+        UnspellableStart{"BesideItsLookAlike", L"\u03A9dir\\inner", L"\u03A9dir", true},
+        UnspellableStart{"Alone", L"\u03A9dir\\inner", L"\u03A9dir", false},
+        UnspellableStart{"EveryLevel", L"\u03A9a\\\u041F\u0430\u043A\u0435\u0442\u044B\\\u03A3c",
+                         L"\u03A9a\\\u041F\u0430\u043A\u0435\u0442\u044B", false}),
+    [](const ::testing::TestParamInfo<UnspellableStart>& info) { return info.param.name; });
+
+// On a volume without short names such a start folder cannot be reached:
+// page 1 is left as it was made, on a path that leads nowhere, never on the
+// look-alike folder, and a run there cannot end in "Setup done.".
+TEST_F(GuiTest, StartFolderWithoutAShortNameIsNeverTheLookAlike) {
+  TempDir tree;
+  const std::wstring omega = Wide(tree.Path()) + L"\\\u03A9dir";
+  WideFolder(omega);
+  WideFolder(omega + L"\\inner");
+  tree.Folder("Odir");
+  ASSERT_TRUE(SetCurrentDirectoryW((omega + L"\\inner").c_str()));
+  NoShortNames none;
+
+  StartDialog();
+  const std::string page1 = form_->DirectoryListBox1->Directory();
+  EXPECT_FALSE(SameFolder(page1, Wide(tree / "Odir"))) << page1;
+  EXPECT_FALSE(SameFolder(page1, omega)) << page1;
+  EXPECT_EQ(page1.find("Odir"), std::string::npos) << page1;
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), SystemDir());
+
+  TempDir target;
+  form_->DirectoryListBox2->SetDirectory(target.Path());
+  Click(form_->Button3);
+  Click(form_->Button11);
+  AnswerDialogs();
+  Click(form_->Button4);
+  ASSERT_FALSE(Dialogs().empty());
+  EXPECT_EQ(Dialogs()[0].caption, "Error") << Dialogs()[0].text;
+  EXPECT_NE(Dialogs()[0].text.find(" could not be read"), std::string::npos) << Dialogs()[0].text;
+}

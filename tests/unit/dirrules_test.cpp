@@ -179,4 +179,38 @@ TEST(FolderList, NamesLowerCasedOnlyWhereTheVolumeAsksForIt) {
   EXPECT_EQ(texts, (std::vector<std::string>{"C:\\", "Src", "a", "B", "b"}));
 }
 
+// A folder whose name ends in a byte 0x5C that is the second byte of a
+// character (申, 90 5C in code page 932) is one level of the chain, and its
+// subfolders get a backslash of their own: the folder does not list itself.
+TEST(FolderList, NamesEndingInA5CSecondByteUnderCodePage932) {
+  const std::string shin = "\x90\x5C";
+  const std::vector<FolderEntry> expected = {
+      {"C:\\", 0, P::Open, "C:\\"},
+      {"Lib" + shin, 1, P::Open, "C:\\Lib" + shin},
+      {shin, 2, P::Current, "C:\\Lib" + shin + "\\" + shin},
+      {"Sub", 3, P::Closed, "C:\\Lib" + shin + "\\" + shin + "\\Sub"},
+      {"x" + shin, 3, P::Closed, "C:\\Lib" + shin + "\\" + shin + "\\x" + shin},
+  };
+  EXPECT_EQ(FolderEntries("C:\\Lib" + shin + "\\" + shin, {"x" + shin, "Sub"}, kPreserving, 932),
+            expected);
+}
+
+// A subfolder whose name the code page cannot spell shows its real name and
+// opens through its short name; without a short name it opens nothing. It
+// sorts by its spelling with "?" for what the code page lacks.
+TEST(FolderList, NamesTheCodePageCannotSpell) {
+  const std::vector<FolderEntry> expected = {
+      {"C:\\", 0, P::Open, "C:\\"},
+      {"Base", 1, P::Current, "C:\\Base"},
+      {"??????", 2, P::Closed, "", L"\u041F\u0430\u043A\u0435\u0442\u044B"},
+      {"?dir", 2, P::Closed, "C:\\Base\\_DIR~XY5", L"\u03A9dir"},
+      {"Odir", 2, P::Closed, "C:\\Base\\Odir"},
+  };
+  EXPECT_EQ(FolderEntries("C:\\Base",
+                          {Subfolder("?dir", L"\u03A9dir", "_DIR~XY5"), "Odir",
+                           Subfolder("??????", L"\u041F\u0430\u043A\u0435\u0442\u044B", "")},
+                          kPreserving),
+            expected);
+}
+
 }  // namespace

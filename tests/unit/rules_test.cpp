@@ -40,6 +40,38 @@ TEST(Paths, JoinInsertsExactlyOneBackslash) {
   EXPECT_EQ(JoinPath("\\\\server\\share", "a"), "\\\\server\\share\\a");
 }
 
+// Under a double-byte code page the second byte of a character may be 0x5C,
+// the backslash: 申 is 90 5C, 十 8F 5C, 表 95 5C in code page 932. Such a
+// byte separates nothing; a real backslash after it does; a lead byte at the
+// very end stands alone. The same bytes under code page 1252 are two
+// characters, the second a backslash.
+TEST(Paths, SeparatorsUnderADoubleByteCodePage) {
+  struct Case {
+    const char* path;
+    UINT codePage;
+    size_t last;  // LastSeparator
+    size_t next;  // NextBackslash from 3
+    bool endsInBackslash;
+  };
+  const size_t none = std::string::npos;
+  const Case cases[] = {
+      {"C:\\\x90\x5C", 932, 2, none, false},
+      {"C:\\\x90\x5C\\", 932, 5, 5, true},
+      {"C:\\\x8F\x5C\\\x95\x5C", 932, 5, 5, false},
+      {"C:\\a\x90", 932, 2, none, false},
+      {"C:\\\x90\x5C\x90", 932, 2, none, false},
+      {"C:\\ab\\", 932, 5, 5, true},
+      {"C:\\\x90\x5C", 1252, 4, 4, true},
+      {"C:\\\x90\x5C\\", 1252, 5, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << ": " << c.path);
+    EXPECT_EQ(LastSeparator(c.path, c.codePage), c.last);
+    EXPECT_EQ(NextBackslash(c.path, 3, c.codePage), c.next);
+    EXPECT_EQ(EndsInBackslash(c.path, c.codePage), c.endsInBackslash);
+  }
+}
+
 TEST(LetterCase, OnlyAsciiLettersChange) {
   EXPECT_EQ(AsciiUpperCase("abc.Bpl \xE4\xE9"), "ABC.BPL \xE4\xE9");
   EXPECT_EQ(AsciiLowerCase("ABC.Dpl \xC4\xC9"), "abc.dpl \xC4\xC9");
