@@ -172,8 +172,8 @@ std::string AnsiPath(const std::wstring& path) {
     size_t end = path.find(L'\\', start);
     if (end == std::wstring::npos) end = path.size();
     std::string part = ToAnsi(path.substr(start, end - start).c_str(), exact);
-    if (!exact) part = ShortLastComponent(path.substr(0, end));
-    if (part.empty()) return "";
+    // An empty part is no fault: the two leading ones of a share's path.
+    if (!exact && (part = ShortLastComponent(path.substr(0, end))).empty()) return "";
     ansi += part;
     if (end < path.size()) ansi += '\\';
     start = end + 1;

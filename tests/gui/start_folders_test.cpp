@@ -3,6 +3,7 @@
 #include "dir_fixture.h"
 #include "gui_fixture.h"
 #include "toolkit/dirrules.h"
+#include "toolkit/fileops.h"
 
 // After windows.h, which the includes above bring.
 #include <commctrl.h>
@@ -90,8 +91,8 @@ TEST_F(GuiTest, BeforeTheFirstFocusBothListsShowTheStartUpFolder) {
   EXPECT_EQ(entries.back(), "Start");
   EXPECT_EQ(Highlighted(form_->DirectoryListBox1), static_cast<int>(entries.size()) - 2);
   EXPECT_EQ(form_->DirectoryListBox2->Directory(), SystemDir());
-  EXPECT_EQ(Entries(form_->DirectoryListBox2).at(static_cast<size_t>(
-                Highlighted(form_->DirectoryListBox2))),
+  EXPECT_EQ(Entries(form_->DirectoryListBox2)
+                .at(static_cast<size_t>(Highlighted(form_->DirectoryListBox2))),
             SystemDir().substr(SystemDir().rfind('\\') + 1));
 }
 
@@ -175,7 +176,8 @@ TEST_F(StartFailures, SystemDirectoryThatCannotBeEnteredLeavesTheTabs) {
   ASSERT_EQ(Dialogs().size(), 1u);
   EXPECT_EQ(Dialogs()[0].text, "File access denied.");
   EXPECT_EQ(form_->DirectoryListBox1->Directory(), tree_ / "A");
-  EXPECT_EQ(form_->DirectoryListBox2->Directory(), tree_ / "A\\B") << "page 2 keeps the start-up folder";
+  EXPECT_EQ(form_->DirectoryListBox2->Directory(), tree_ / "A\\B")
+      << "page 2 keeps the start-up folder";
   EXPECT_EQ(CurrentDir(), tree_ / "A");
   EXPECT_EQ(Tabs().size(), 3u);
 }
@@ -288,4 +290,34 @@ TEST_F(GuiTest, StartFolderWithoutAShortNameIsNeverTheLookAlike) {
   ASSERT_FALSE(Dialogs().empty());
   EXPECT_EQ(Dialogs()[0].caption, "Error") << Dialogs()[0].text;
   EXPECT_NE(Dialogs()[0].text.find(" could not be read"), std::string::npos) << Dialogs()[0].text;
+}
+
+// Only the components that the code page cannot spell take their short
+// names, on a drive's path and on a share's; one without a short name leaves
+// no path at all. The short forms come from the seam, as a volume gives them.
+TEST(AnsiPathRule, ShortNamesOnlyWhereTheCodePageCannotSpell) {
+  ScopedSystemApi restore;
+  Sys().GetShortPathName = [](LPCWSTR path, LPWSTR buffer, DWORD size) WINAPI -> DWORD {
+    static const std::pair<const wchar_t*, const wchar_t*> kShort[] = {
+        {L"C:\\base\\\u03A9dir", L"C:\\base\\_DIR~1"},
+        {L"\\\\srv\\pub\\\u03A9dir", L"\\\\srv\\pub\\_DIR~1"},
+        {L"C:\\\u03A9a", L"C:\\_A~1"},
+        {L"C:\\\u03A9a\\\u03A3c", L"C:\\_A~1\\_C~1"},
+    };
+    const wchar_t* answer = path;  // no short name: the long one comes back
+    for (const auto& entry : kShort)
+      if (lstrcmpW(entry.first, path) == 0) answer = entry.second;
+    const DWORD length = static_cast<DWORD>(lstrlenW(answer));
+    if (length >= size) return length + 1;
+    lstrcpyW(buffer, answer);
+    return length;
+  };
+  const std::pair<const wchar_t*, const char*> cases[] = {
+      {L"C:\\base\\Odir", "C:\\base\\Odir"},
+      {L"C:\\base\\\u03A9dir\\inner", "C:\\base\\_DIR~1\\inner"},
+      {L"\\\\srv\\pub\\\u03A9dir\\inner", "\\\\srv\\pub\\_DIR~1\\inner"},
+      {L"C:\\\u03A9a\\\u03A3c", "C:\\_A~1\\_C~1"},
+      {L"C:\\base\\\u041F\u0430\u043A\u0435\u0442\u044B\\inner", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnsiPath(c.first), c.second) << c.second;
 }
