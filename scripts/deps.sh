@@ -15,6 +15,7 @@ packages=(
   googletest
   wine wine64 wine32:i386 fonts-wine
   xvfb xauth xdotool imagemagick x11-utils
+  osslsigncode openssl
 )
 backports=bookworm-backports
 backports_packages=(qemu-user)
