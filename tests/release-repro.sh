@@ -38,7 +38,7 @@ same() {
     echo "release-repro: same bytes: $1"
   else
     echo "release-repro: $1 differs; first differing bytes (offset, octal):" >&2
-    cmp -l "$a/$1" "$b/$1" 2>&1 | head -n 8 >&2
+    { cmp -l "$a/$1" "$b/$1" 2>&1 || true; } | head -n 8 >&2 || true
     status=1
   fi
 }
