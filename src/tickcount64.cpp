@@ -27,10 +27,14 @@ ULONGLONG WINAPI WrappingTickCount64() {
   return now > seen ? now : seen;
 }
 
+// Looked up while the program starts, not on first use: the guard of a
+// local static would wait on the very thread library that calls here. A call
+// before then counts the wraps too.
+const TickCount64Function systemTickCount64 =
+    Kernel32Function<TickCount64Function>("GetTickCount64");
+
 ULONGLONG WINAPI TickCount64() {
-  static const TickCount64Function system =
-      Kernel32Function<TickCount64Function>("GetTickCount64");
-  return system ? system() : WrappingTickCount64();
+  return systemTickCount64 ? systemTickCount64() : WrappingTickCount64();
 }
 
 }  // namespace
