@@ -37,7 +37,7 @@ run_tests() {
   export WINEDEBUG=-all,err+all
 
   # What the GUI tests cannot make from inside Windows: a folder link back
-  # into its own tree, drive Q: on a folder of its own, and network drive N:
+  # into its own tree, drive Q: on a folder of its own, and network drive V:
   # connected to the share \\vardexnas\libs (a drive added now is seen by the
   # server started below; Wine takes a network drive's name from its link).
   local loop="$WINEPREFIX/drive_c/vardex-fixtures/linkloop"
@@ -49,7 +49,7 @@ run_tests() {
   ln -s ../drive-q "$WINEPREFIX/dosdevices/q:"
   mkdir -p "$WINEPREFIX/drive-n" "$WINEPREFIX/dosdevices/unc/vardexnas"
   ln -s ../../../drive-n "$WINEPREFIX/dosdevices/unc/vardexnas/libs"
-  ln -s unc/vardexnas/libs "$WINEPREFIX/dosdevices/n:"
+  ln -s unc/vardexnas/libs "$WINEPREFIX/dosdevices/v:"
 
   start_wine
   echo "test.sh: $arch: Wine ready in $((SECONDS - started)) s"

@@ -41,5 +41,7 @@ ULONGLONG WINAPI TickCount64() {
 
 // The name the linker gives the address slot of KERNEL32's GetTickCount64 in
 // a 32-bit program.
-extern "C" __attribute__((used)) TickCount64Function tickCount64Slot __asm__(
-    "__imp__GetTickCount64@0") = TickCount64;
+extern "C" {
+__attribute__((used)) TickCount64Function tickCount64Slot __asm__("__imp__GetTickCount64@0") =
+    TickCount64;
+}

@@ -5,7 +5,7 @@
 # be Windows VERSION (winecfg's name: winxp, vista) for programs named
 # setup.exe while it runs. Fails unless the run passes, the program saw that
 # Windows, and it took the older ways: SetDllDirectory("") and mpr.dll loaded
-# by its full path, with which the run's check of network drive N:'s name
+# by its full path, with which the run's check of network drive V:'s name
 # passes.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

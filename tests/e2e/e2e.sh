@@ -6,7 +6,7 @@
 # Usage: e2e.sh [SETUP_EXE]     (default: build/x86_64/setup.exe)
 # Needs DISPLAY (scripts/test.sh starts Xvfb) and uses WINEPREFIX, by default
 # the wineprefix folder beside the exe, which scripts/test.sh makes with its
-# network drive N:. WINDUMP: tests/e2e/windump.cpp's program, by default the
+# network drive V:. WINDUMP: tests/e2e/windump.cpp's program, by default the
 # one beside the exe.
 set -euo pipefail
 
@@ -170,8 +170,8 @@ xdotool windowfocus --sync "$wizard"
 expect '^  SysTabControl32 "" visible focused selected=0 tabs=\["Components directory"\]$'
 expect '^      ListBox "" visible selected="start" items=\[.*"e2e-fixture","start","here"\]$'
 expect '^      ListBox "" selected="system32" items=\["C:\\","windows","system32",'
-# The drive selectors name network drive N: after its share.
-expect '^ *ComboBox .* items=\[.*"n: \\\\vardexnas\\libs"'
+# The drive selectors name network drive V: after its share.
+expect '^ *ComboBox .* items=\[.*"v: \\\\vardexnas\\libs"'
 shot page1
 
 # A double click opens e2e-fixture above; a single click on its subfolder lib

@@ -60,17 +60,17 @@ TEST_F(OldWindows, DllSearchLeavesTheCurrentFolderOutWhereDefaultDirectoriesAreM
   }
 }
 
-// N: is a real network drive (scripts/test.sh connects it to a share): its
+// V: is a real network drive (scripts/test.sh connects it to a share): its
 // name comes from the network provider's DLL, which the system loader then
 // finds by its full path in the system folder.
 TEST_F(OldWindows, NetworkDriveKeepsItsNameWhenTheLoaderRefusesTheSystemFolderFlag) {
-  ASSERT_EQ(GetDriveTypeA("N:\\"), static_cast<UINT>(DRIVE_REMOTE))
-      << "network drive N: missing: run the tests through scripts/test.sh";
+  ASSERT_EQ(GetDriveTypeA("V:\\"), static_cast<UINT>(DRIVE_REMOTE))
+      << "network drive V: missing: run the tests through scripts/test.sh";
   Sys().LoadLibraryEx = OldLoader;
   StartDialog();
 
   const std::vector<std::string> entries = Entries(form_->DriveComboBox1);
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "n: \\\\vardexnas\\libs"), entries.end())
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "v: \\\\vardexnas\\libs"), entries.end())
       << "entries: " << ::testing::PrintToString(entries);
   char system[MAX_PATH];
   GetSystemDirectoryA(system, MAX_PATH);
