@@ -408,7 +408,7 @@ double MegaBytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1
 PROCESS_MEMORY_COUNTERS Memory() {
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof(counters);
-  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
   return counters;
 }
 

@@ -73,11 +73,16 @@ fill_prefix() {
   # Windows lists files whose names start with a dot; Wine hides them unless told.
   "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 </dev/null ||
     return 1
+  # Drive V: is a network drive (test.sh links it to a share): Wine reads the
+  # kinds of its drives when its server starts.
+  "$WINE" reg add 'HKLM\Software\Wine\Drives' /v v: /d network /f >/dev/null 2>&1 </dev/null ||
+    return 1
   wineserver -w || return 1 # the first server saves the registry and goes
   link_wine_fonts || return 1
   # Read back what was saved: both settings, and the system folder.
   grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null &&
     grep -q '^"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg" &&
+    grep -q '^"v:"="network"' "$WINEPREFIX/system.reg" &&
     [[ -d $WINEPREFIX/drive_c/windows/system32 ]]
 }
 

@@ -17,6 +17,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   # the sources of the Japanese locale that the code page 932 tests generate
   locales
+  osslsigncode openssl
 )
 backports=bookworm-backports
 backports_packages=(qemu-user)

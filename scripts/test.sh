@@ -50,8 +50,9 @@ run_tests() {
   export WINEDEBUG=-all,err+all
 
   # What the GUI tests cannot make from inside Windows: a folder link back
-  # into its own tree, and drive Q: on a folder of its own (a drive added now
-  # is seen by the server started below).
+  # into its own tree, drive Q: on a folder of its own, and network drive V:
+  # connected to the share \\vardexnas\libs (a drive added now is seen by the
+  # server started below; Wine takes a network drive's name from its link).
   local loop="$WINEPREFIX/drive_c/vardex-fixtures/linkloop"
   mkdir -p "$loop/sub"
   printf 'top\n' >"$loop/Top.bpl"
@@ -64,6 +65,9 @@ run_tests() {
   "${sudo[@]}" mount -t tmpfs -o size=1M,mode=1777 tmpfs "$WINEPREFIX/drive-small" ||
     echo "test.sh: could not mount a small volume for drive S:; its test will fail" >&2
   ln -s ../drive-small "$WINEPREFIX/dosdevices/s:"
+  mkdir -p "$WINEPREFIX/drive-n" "$WINEPREFIX/dosdevices/unc/vardexnas"
+  ln -s ../../../drive-n "$WINEPREFIX/dosdevices/unc/vardexnas/libs"
+  ln -s unc/vardexnas/libs "$WINEPREFIX/dosdevices/v:"
 
   start_wine
   echo "test.sh: $arch: Wine ready in $((SECONDS - started)) s"

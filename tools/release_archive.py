@@ -6,7 +6,9 @@ The archive holds one folder, vardex-setup-VERSION, with
   x86_64/setup.exe   the x86_64 build, in a folder of its own: the program
                      takes its title from its file name, so it keeps it
   README.txt         the README's part for Windows users, with CR LF line ends
-  SHA256SUMS         the checksums of the three files above
+  NOTICES.txt        the notices of the components linked into the
+                     executables (tools/notices.py)
+  SHA256SUMS         the checksums of the four files above
 The entries are in a fixed order, dated SOURCE_DATE_EPOCH, and carry no
 owner or permissions of the machine that packed them: the same inputs give
 the same bytes.
@@ -55,6 +57,7 @@ def main():
     p.add_argument("--readme", required=True)
     p.add_argument("--i686", required=True, help="the i686 setup.exe")
     p.add_argument("--x86_64", required=True, help="the x86_64 setup.exe")
+    p.add_argument("--notices", required=True, help="NOTICES.txt, as tools/notices.py writes it")
     p.add_argument("--out", required=True, help="output folder")
     args = p.parse_args()
 
@@ -72,6 +75,7 @@ def main():
         ("setup.exe", read(args.i686)),
         ("x86_64/setup.exe", read(args.x86_64)),
         ("README.txt", readme),
+        ("NOTICES.txt", read(args.notices)),
     ]
     files.append(("SHA256SUMS", sums(files).encode("ascii")))
 

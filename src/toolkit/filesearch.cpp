@@ -14,7 +14,10 @@ std::string ToAnsi(const wchar_t* wide, bool& exact) {
   // character; every other code page is asked not to substitute look-alikes.
   const bool utf8 = GetACP() == CP_UTF8;
   BOOL usedDefault = FALSE;
-  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  // WC_ERR_INVALID_CHARS, which the headers hide from builds for XP: a
+  // system whose ANSI code page is UTF-8 (Windows 10 and later) knows it.
+  const DWORD errInvalidChars = 0x00000080;
+  const DWORD flags = utf8 ? errInvalidChars : WC_NO_BEST_FIT_CHARS;
   const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr,
                                        utf8 ? nullptr : &usedDefault);
   std::string text(size > 0 ? static_cast<size_t>(size) : 1, '\0');

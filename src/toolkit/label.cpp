@@ -1,13 +1,14 @@
 #include "toolkit/label.h"
 
 #include "toolkit/form.h"
+#include "toolkit/sysapi.h"
 
 namespace {
 
 // 25 pictures a second: a path that changes this often is seen moving, and
 // each repaint (a round trip to the window system) stays a small share of a
 // run however fast it walks.
-constexpr ULONGLONG kMinInterval = 40;  // milliseconds between two repaints
+constexpr DWORD kMinInterval = 40;  // milliseconds between two repaints
 constexpr UINT_PTR kCatchUpTimer = 1;
 
 }  // namespace
@@ -46,7 +47,7 @@ void TLabel::SetCaption(const std::string& text) {
   caption_ = text;
   // While captions keep coming, the catch-up timer alone shows them, one
   // each tick; it stops at the first tick that finds nothing new.
-  if (!timerRunning_ && GetTickCount64() - shownAt_ >= kMinInterval) {
+  if (!timerRunning_ && Sys().GetTickCount() - shownAt_ >= kMinInterval) {
     ShowCaption();
     return;
   }
@@ -71,7 +72,7 @@ void TLabel::EllipsizePaths() {
 void TLabel::ShowCaption() {
   pending_ = false;
   TControl::SetCaption(caption_);
-  shownAt_ = GetTickCount64();
+  shownAt_ = Sys().GetTickCount();
   ++paintCount_;
 }
 

@@ -37,7 +37,7 @@ class TLabel : public TControl {
   void ShowCaption();
 
   std::string caption_;
-  ULONGLONG shownAt_ = 0;
+  DWORD shownAt_ = 0;  // tick count: compared by unsigned difference, right across its wrap
   bool pending_ = false;
   bool timerRunning_ = false;
   int paintCount_ = 0;

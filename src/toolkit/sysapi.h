@@ -1,7 +1,7 @@
 // The thin seam through which the program calls the file system (and reads
-// the display's resolution). Production code always goes through Sys(); a test
-// may swap single entries to produce failures or displays that the machine it
-// runs on cannot.
+// the display's resolution and the clock, and loads system DLLs). Production
+// code always goes through Sys(); a test may swap single entries to produce
+// failures, displays or older systems that the machine it runs on cannot.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,31 @@
 // first use: mpr.dll is no known DLL, so importing it would let a copy beside
 // the program be loaded in its place.
 DWORD APIENTRY SystemWNetGetConnection(LPCSTR localName, LPSTR remoteName, LPDWORD length);
+
+// Loads the system DLL `name` from the system folder only. Windows before the
+// loader update of 2011 (XP, unpatched Vista and 7) refuses the flag that asks
+// for that folder: there, the DLL is loaded by its full path.
+HMODULE LoadSystemLibrary(const char* name);
+
+// Keeps the DLLs that the program or the system load later out of the
+// current folder and, where the system can, out of the program's folder:
+// where SetDefaultDllDirectories is missing (XP, unpatched Vista and 7),
+// SetDllDirectory("") still takes the current folder out of the search.
+void RestrictDllSearch();
+
+// A 64-bit count of milliseconds from the last one, `latest`, and a reading
+// of the 32-bit one that wraps: right while readings come less than 49.7 days
+// apart.
+ULONGLONG ExtendTickCount(ULONGLONG latest, DWORD now);
+
+using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCSTR);
+// KERNEL32's function `name`, null where this Windows lacks it.
+template <typename Function>
+Function Kernel32Function(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+}
 
 struct SystemApi {
   // The search asks for the names as they are, to tell which of them the
@@ -40,6 +65,17 @@ struct SystemApi {
   decltype(&::GetModuleFileNameA) GetModuleFileName = ::GetModuleFileNameA;
   // The display's resolution, which the dialog's scaling follows.
   decltype(&::GetDeviceCaps) GetDeviceCaps = ::GetDeviceCaps;
+  // Milliseconds since the system started, wrapping after 49.7 days: its
+  // readers compare two readings by their unsigned difference.
+  decltype(&::GetTickCount) GetTickCount = ::GetTickCount;
+  // Looked up by name: each is missing on some Windows the program runs on
+  // (SetDllDirectory before XP SP1, SetDefaultDllDirectories before the
+  // loader update of 2011).
+  SetDefaultDllDirectoriesFunction SetDefaultDllDirectories =
+      Kernel32Function<SetDefaultDllDirectoriesFunction>("SetDefaultDllDirectories");
+  SetDllDirectoryFunction SetDllDirectory =
+      Kernel32Function<SetDllDirectoryFunction>("SetDllDirectoryA");
+  decltype(&::LoadLibraryExA) LoadLibraryEx = ::LoadLibraryExA;
 };
 
 SystemApi& Sys();

@@ -5,7 +5,9 @@
 #
 # Usage: e2e.sh [SETUP_EXE]     (default: build/x86_64/setup.exe)
 # Needs DISPLAY (scripts/test.sh starts Xvfb) and uses WINEPREFIX, by default
-# the wineprefix folder beside the exe, which scripts/test.sh makes.
+# the wineprefix folder beside the exe, which scripts/test.sh makes with its
+# network drive V:. WINDUMP: tests/e2e/windump.cpp's program, by default the
+# one beside the exe.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -15,6 +17,7 @@ build="$(dirname "$exe")"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
 # The Wine loader of the build's architecture (ctest passes it).
 WINE="${WINE:-wine}"
+windump_exe="${WINDUMP:-$build/windump.exe}"
 
 title="Vardex Setup"
 shots="${E2E_SHOTS:-$build/e2e-shots}"
@@ -127,10 +130,10 @@ shot() {
 key() { xdotool key --delay 50 "$@"; }
 
 # The wizard as a screen reader reads it: one line per window (tests/e2e/windump.cpp).
-windump() { "$WINE" "$build/windump.exe" "$title" 2>/dev/null | tr -d '\r'; }
+windump() { "$WINE" "$windump_exe" "$title" 2>/dev/null | tr -d '\r'; }
 
 # The texts of setup's message box (the system's, titled with the application title).
-dump_box() { "$WINE" "$build/windump.exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
+dump_box() { "$WINE" "$windump_exe" setup 2>/dev/null | tr -d '\r' | grep -E '^  Static'; }
 
 # Clicks ($3 times) the item titled $2 of the $1-th folder list (0: page 1's).
 click_item() {
@@ -141,7 +144,7 @@ click_item() {
     i=$((i + 1))
   done < <(tr ',' '\n' <<<"$items")
   ((index >= 0)) || fail "no item \"$2\" in folder list $1: $items"
-  point="$("$WINE" "$build/windump.exe" "$title" --item "$1" "$index" 2>"$shots/windump.err" | tr -d '\r')"
+  point="$("$WINE" "$windump_exe" "$title" --item "$1" "$index" 2>"$shots/windump.err" | tr -d '\r')"
   [[ $point =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot click \"$2\" in folder list $1: $(<"$shots/windump.err")"
   # shellcheck disable=SC2086
   xdotool mousemove --sync $point click --repeat "$3" --delay 80 1
@@ -167,6 +170,8 @@ xdotool windowfocus --sync "$wizard"
 expect '^  SysTabControl32 "" visible focused selected=0 tabs=\["Components directory"\]$'
 expect '^      ListBox "" visible selected="start" items=\[.*"e2e-fixture","start","here"\]$'
 expect '^      ListBox "" selected="system32" items=\["C:\\","windows","system32",'
+# The drive selectors name network drive V: after its share.
+expect '^ *ComboBox .* items=\[.*"v: \\\\vardexnas\\libs"'
 shot page1
 
 # A double click opens e2e-fixture above; a single click on its subfolder lib

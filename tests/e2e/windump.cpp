@@ -78,8 +78,12 @@ void Print(HWND hwnd, int depth) {
     std::printf("]");
   } else if (cls == "ComboBox") {
     const LRESULT sel = SendMessageA(hwnd, CB_GETCURSEL, 0, 0);
-    std::printf(" selected=\"%s\"",
+    const LRESULT n = SendMessageA(hwnd, CB_GETCOUNT, 0, 0);
+    std::printf(" selected=\"%s\" items=[",
                 ListItem(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel).c_str());
+    for (LRESULT i = 0; i < n; ++i)
+      std::printf("%s\"%s\"", i ? "," : "", ListItem(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, i).c_str());
+    std::printf("]");
   } else if (cls == "SysTabControl32") {
     const int n = static_cast<int>(SendMessageA(hwnd, TCM_GETITEMCOUNT, 0, 0));
     std::printf(" selected=%d tabs=[", static_cast<int>(SendMessageA(hwnd, TCM_GETCURSEL, 0, 0)));

@@ -805,23 +805,56 @@ TEST_F(SetupRun, FoldersThatCannotBeReadAreReported) {
 TEST_F(SetupRun, ProgressLineRepaintsAtScreenPaceAndCatchesUp) {
   TLabel* label = StartDialog()->Label4;
   const int paintsBefore = label->PaintCount();
-  const ULONGLONG start = GetTickCount64();
+  const DWORD start = GetTickCount();
   std::string path;
   for (int i = 0; i < 20000; ++i) {
     path = "C:\\tree\\file" + std::to_string(i) + ".txt";
     label->SetCaption(path);
     if (i % 100 == 0) app_->ProcessMessages();
   }
-  const ULONGLONG elapsed = GetTickCount64() - start;
+  const DWORD elapsed = GetTickCount() - start;
   EXPECT_LE(label->PaintCount() - paintsBefore, static_cast<int>(elapsed / 40 + 2));
   EXPECT_EQ(label->Caption(), path);
 
-  const ULONGLONG deadline = GetTickCount64() + 5000;
-  while (WindowTextOf(label) != path && GetTickCount64() < deadline) {
+  const DWORD waitStart = GetTickCount();
+  while (WindowTextOf(label) != path && GetTickCount() - waitStart < 5000) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     app_->ProcessMessages();
   }
   EXPECT_EQ(WindowTextOf(label), path) << "the last caption shows without another change";
+}
+
+// The system's millisecond count wraps after 49.7 days: the pacing reads
+// two counts by their difference, which stays right across the wrap.
+TEST_F(SetupRun, ProgressLinePacingHoldsAcrossTheTickCountWrap) {
+  static DWORD now;
+  Sys().GetTickCount = []() WINAPI { return now; };
+  TLabel* label = StartDialog()->Label4;
+  struct Step {
+    DWORD now;
+    const char* caption;
+    bool shownAtOnce;
+  };
+  const Step steps[] = {
+      {0xFFFFFFF0, "a", true},
+      {0x00000004, "b", false},  // 20 ms later, across the wrap
+      {0xFFFFFFF0, "c", true},   // read as 49.7 days later
+      {0x00000018, "d", true},   // 40 ms later, across the wrap
+      {0x00000020, "e", false},  // 8 ms later
+  };
+  std::string shown = WindowTextOf(label);
+  for (const Step& step : steps) {
+    now = step.now;
+    label->SetCaption(step.caption);
+    if (step.shownAtOnce) shown = step.caption;
+    EXPECT_EQ(WindowTextOf(label), shown) << "after " << step.caption;
+    // The catch-up timer shows a held caption on its tick and stops on the
+    // next one: sent here, at the same count.
+    SendMessageA(label->Handle(), WM_TIMER, 1, 0);
+    SendMessageA(label->Handle(), WM_TIMER, 1, 0);
+    shown = step.caption;
+    EXPECT_EQ(WindowTextOf(label), shown);
+  }
 }
 
 }  // namespace
