@@ -5,6 +5,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/filesearch.h"
+#include "toolkit/foldernames.h"
 #include "toolkit/msgdialog.h"
 #include "toolkit/fileops.h"
 #include "toolkit/strutils.h"
@@ -283,11 +284,15 @@ void TForm1::Button4Click(TObject*) {
 void TForm1::CopyPackages() {
   const int count = PackageList->Count();
   report_.total = count;
+  // A target that the system directory does not hold is no package's own
+  // file: only the others are opened to compare.
+  const TFolderNames present(DirectoryListBox2->Directory());
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
-    const std::string target = JoinPath(DirectoryListBox2->Directory(), ExtractFileName(source));
+    const std::string name = ExtractFileName(source);
+    const std::string target = JoinPath(DirectoryListBox2->Directory(), name);
     // A package found inside the system directory is its own target.
-    if (SameFile(source, target)) {
+    if (present.MayHold(name) && SameFile(source, target)) {
       ++report_.inPlace;
     } else if (const DWORD error = CopyFileReplacing(source, target)) {
       report_.failures.push_back({source, target, error});
