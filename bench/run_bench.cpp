@@ -8,8 +8,9 @@
 //   run            the real dialog: "Run setup!" pressed on the tree, its
 //                  two final messages answered at once.
 //
-// and prints the medians, their ratios, how often the progress label was
-// repainted and the process's working set.
+// and prints the medians, their ratios, each measure's walk apart from what
+// follows it (the copying, and a run's two messages), how often the progress
+// label was repainted and the process's working set.
 //
 // With --tree DIR it measures on a tree that is already there (a real
 // library's, as scripts/bench.sh lays them out), and adds what a user would
@@ -17,8 +18,12 @@
 //
 //   cmd loop       for /r %f in (*.bpl *.dpl) do copy /y "%f" <system folder>
 //
-// Usage: run_bench [--files N] [--folders M] [--repeat R]
-//        run_bench --tree DIR [--repeat R]
+// --only floor|queue|run takes that one measure alone, for a profiler that
+// watches the whole process (a second process with one more repetition
+// tells the measure from the set-up).
+//
+// Usage: run_bench [--files N] [--folders M] [--repeat R] [--only MEASURE]
+//        run_bench --tree DIR [--repeat R] [--only MEASURE]
 #include <windows.h>
 #include <psapi.h>
 
@@ -44,6 +49,7 @@ struct Options {
   long folders = 10000;
   int repeat = 5;
   std::string tree;  // an existing tree instead of a made one
+  std::string only;  // one measure alone: floor, queue or run
 };
 
 constexpr long kPackageEvery = 100;  // 1% of the files are packages
@@ -55,6 +61,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (i + 1 >= argc) return false;
     if (std::strcmp(flag, "--tree") == 0) {
       options.tree = argv[++i];
+      continue;
+    }
+    if (std::strcmp(flag, "--only") == 0) {
+      options.only = argv[++i];
+      if (options.only != "floor" && options.only != "queue" && options.only != "run") return false;
       continue;
     }
     const long value = std::strtol(argv[++i], nullptr, 10);
@@ -212,6 +223,18 @@ void RemoveTree(const std::string& path) {
   RemoveDirectoryA(path.c_str());
 }
 
+// This process's own processor time: the part of a measure that is not
+// spent waiting for the Wine server or for other processes.
+double CpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const auto seconds = [](const FILETIME& t) {
+    return static_cast<double>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) /
+           1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
 // --- the floors -----------------------------------------------------------------
 
 struct Tally {
@@ -220,6 +243,18 @@ struct Tally {
   int paints = 0;
   double messagesSeconds = 0;  // of a run: from its first message shown to its end
   long held = 0;  // files in the system directory afterwards
+  // Where the walk ended and the copying began, from the measure's start:
+  // wall clock and this process's processor time.
+  double walkSeconds = 0, walkCpu = 0;
+};
+
+// Stamps the end of a measure's walk.
+struct WalkClock {
+  double start = Seconds(), startCpu = CpuSeconds();
+  void Stop(Tally& tally) const {
+    tally.walkSeconds = Seconds() - start;
+    tally.walkCpu = CpuSeconds() - startCpu;
+  }
 };
 
 bool IsPackageName(const char* name) {
@@ -269,9 +304,11 @@ void FloorScan(std::string& path, bool serveQueue, Tally& tally,
 
 Tally Floor(const Tree& tree, bool serveQueue) {
   Tally tally;
+  const WalkClock clock;
   std::vector<std::string> packages;
   std::string path = tree.root;
   FloorScan(path, serveQueue, tally, packages);
+  clock.Stop(tally);
   for (const std::string& source : packages) {
     const std::string target = tree.target + "\\" + source.substr(source.rfind('\\') + 1);
     if (CopyFileReplacing(source, target) == 0) ++tally.copied;
@@ -319,16 +356,31 @@ Tally CmdLoop(const std::string& batch) {
 struct RunCounts {
   static inline long files = 0;
   static inline long copied = 0;
+  // The walk of the current run: its clock, and the search of its top
+  // folder, the first opened and the last closed.
+  static inline const WalkClock* clock = nullptr;
+  static inline Tally* tally = nullptr;
+  static inline HANDLE top = INVALID_HANDLE_VALUE;
 
+  // Files met by the walk; the run's later look at the system directory
+  // is no part of it.
   static void Count(const WIN32_FIND_DATAW& data) {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+    if (clock && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
         SearchAdmits(data.dwFileAttributes, faDirectory | faArchive))
       ++files;
   }
   static HANDLE WINAPI First(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     HANDLE h = FindFirstFileW(pattern, data);
     if (h != INVALID_HANDLE_VALUE) Count(*data);
+    if (clock && top == INVALID_HANDLE_VALUE) top = h;
     return h;
+  }
+  static BOOL WINAPI Close(HANDLE h) {
+    if (clock && h == top) {
+      clock->Stop(*tally);
+      clock = nullptr;
+    }
+    return FindClose(h);
   }
   static BOOL WINAPI Next(HANDLE h, LPWIN32_FIND_DATAW data) {
     if (!FindNextFileW(h, data)) return FALSE;
@@ -357,8 +409,13 @@ Tally Run(TForm1* form) {
   RunCounts::files = RunCounts::copied = 0;
   const int paintsBefore = form->Label4->PaintCount();
   firstMessageShown = 0;
-  SendMessageA(form->Button4->Handle(), BM_CLICK, 0, 0);
   Tally tally;
+  const WalkClock clock;
+  RunCounts::clock = &clock;
+  RunCounts::tally = &tally;
+  RunCounts::top = INVALID_HANDLE_VALUE;
+  SendMessageA(form->Button4->Handle(), BM_CLICK, 0, 0);
+  RunCounts::clock = nullptr;
   if (firstMessageShown > 0) tally.messagesSeconds = Seconds() - firstMessageShown;
   tally.files = RunCounts::files;
   tally.copied = RunCounts::copied;
@@ -367,18 +424,6 @@ Tally Run(TForm1* form) {
 }
 
 // --- figures --------------------------------------------------------------------
-
-// This process's own processor time: the part of a measure that is not
-// spent waiting for the Wine server or for other processes.
-double CpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  const auto seconds = [](const FILETIME& t) {
-    return static_cast<double>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) /
-           1e7;
-  };
-  return seconds(kernel) + seconds(user);
-}
 
 struct Series {
   const char* name;
@@ -403,6 +448,19 @@ void PrintSeries(const Series& s) {
   std::printf(")  cpu %.3f s\n", ::Median(s.cpu));
 }
 
+// The walk and what follows it (the copying, and a run's two messages).
+void PrintPhases(const Series& s) {
+  std::vector<double> walk, walkCpu, rest, restCpu;
+  for (size_t i = 0; i < s.tallies.size(); ++i) {
+    walk.push_back(s.tallies[i].walkSeconds);
+    walkCpu.push_back(s.tallies[i].walkCpu);
+    rest.push_back(s.seconds[i] - s.tallies[i].walkSeconds);
+    restCpu.push_back(s.cpu[i] - s.tallies[i].walkCpu);
+  }
+  std::printf("  %-20s walk %.3f s (cpu %.3f), after it %.3f s (cpu %.3f)\n", s.name,
+              ::Median(walk), ::Median(walkCpu), ::Median(rest), ::Median(restCpu));
+}
+
 double MegaBytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 PROCESS_MEMORY_COUNTERS Memory() {
@@ -417,8 +475,9 @@ PROCESS_MEMORY_COUNTERS Memory() {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options) || options.folders > options.files) {
-    std::fprintf(stderr, "usage: run_bench [--files N] [--folders M] [--repeat R]\n"
-                         "       run_bench --tree DIR [--repeat R]\n"
+    std::fprintf(stderr, "usage: run_bench [--files N] [--folders M] [--repeat R] [--only MEASURE]\n"
+                         "       run_bench --tree DIR [--repeat R] [--only MEASURE]\n"
+                         "  (MEASURE: floor, queue or run)\n"
                          "  (defaults: 100000 files in 10000 folders, 5 repetitions)\n");
     return 2;
   }
@@ -446,6 +505,7 @@ int main(int argc, char** argv) {
 
   Sys().FindFirstFile = RunCounts::First;
   Sys().FindNextFile = RunCounts::Next;
+  Sys().FindClose = RunCounts::Close;
   Sys().CopyFile = RunCounts::Copy;
   DialogAnswerer answerer([](const SeenDialog&) {
     if (firstMessageShown == 0) firstMessageShown = Seconds();
@@ -455,6 +515,8 @@ int main(int argc, char** argv) {
   Series cmd{"cmd loop", {}, {}, {}};
   std::vector<Series*> order = {&floor, &queue, &run};
   if (existing) order.push_back(&cmd);
+  if (!options.only.empty())
+    order = {options.only == "floor" ? &floor : options.only == "queue" ? &queue : &run};
   const size_t measures = order.size();
   for (int i = 0; i < options.repeat; ++i) {
     Progress(("pass " + std::to_string(i + 1) + " of " + std::to_string(options.repeat)).c_str());
@@ -474,6 +536,16 @@ int main(int argc, char** argv) {
     }
   }
   const PROCESS_MEMORY_COUNTERS memory = Memory();
+
+  if (!options.only.empty()) {
+    PrintSeries(*order[0]);
+    PrintPhases(*order[0]);
+    std::fflush(stdout);
+    SetCurrentDirectoryA(tree.base.c_str());
+    SetCurrentDirectoryA("..");
+    RemoveTree(tree.base);  // the system folder, and a made tree
+    return 0;
+  }
 
   // Every run ends with the two messages; anything else is a failed run.
   bool runsDone = answerer.Seen().size() == 2 * static_cast<size_t>(options.repeat);
@@ -498,6 +570,7 @@ int main(int argc, char** argv) {
   if (existing) std::printf(", cmd loop %ld", cmd.Agreed(held));
   std::printf("\n");
   for (const Series* s : order) PrintSeries(*s);
+  for (const Series* s : {&floor, &queue, &run}) PrintPhases(*s);
   std::printf("%-22s %.3f\n", "run / (floor + queue)", run.Median() / queue.Median());
   std::printf("%-22s %.3f\n", "run / floor", run.Median() / floor.Median());
   if (existing) std::printf("%-22s %.3f\n", "run / cmd loop", run.Median() / cmd.Median());

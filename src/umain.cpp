@@ -5,6 +5,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/filesearch.h"
+#include "toolkit/foldernames.h"
 #include "toolkit/msgdialog.h"
 #include "toolkit/fileops.h"
 #include "toolkit/strutils.h"
@@ -291,11 +292,15 @@ void TForm1::CopyPackages() {
   report_.total = count;
   // What a run ended mid-copy left, before this run's copies.
   RemoveLeftoverCopies(DirectoryListBox2->Directory());
+  // A target that the system directory does not hold is no package's own
+  // file: only the others are opened to compare.
+  const TFolderNames present(DirectoryListBox2->Directory());
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
-    const std::string target = JoinPath(DirectoryListBox2->Directory(), ExtractFileName(source));
+    const std::string name = ExtractFileName(source);
+    const std::string target = JoinPath(DirectoryListBox2->Directory(), name);
     // A package found inside the system directory is its own target.
-    if (SameFile(source, target)) {
+    if (present.MayHold(name) && SameFile(source, target)) {
       ++report_.inPlace;
     } else if (const DWORD error = CopyFileReplacing(source, target)) {
       report_.failures.push_back({source, target, error});

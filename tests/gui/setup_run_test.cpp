@@ -537,6 +537,48 @@ TEST_F(SetupRun, PackageInsideTheSystemDirectoryIsNotCopiedOntoItself) {
   ExpectDoneMessages();
 }
 
+// The system directory reaches the package through a hard link whose name
+// differs only in letter case: the package is its own target all the same,
+// whether or not the directory could be listed to its end.
+class SamePackageTwoSpellings : public SetupRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SamePackageTwoSpellings, IsNotCopiedOntoItself) {
+  const bool listingBreaks = GetParam();
+  TempDir tree;
+  tree.File("lib\\Linked.bpl", "the package");
+  tree.Folder("sys");
+  ASSERT_TRUE(CreateHardLinkA((tree / "sys\\LINKED.BPL").c_str(),
+                              (tree / "lib\\Linked.bpl").c_str(), nullptr));
+  static std::string listing;
+  static HANDLE listingSearch;
+  listing = listingBreaks ? tree / "sys\\*.*" : "";
+  listingSearch = nullptr;
+  Sys().FindFirstFile = [](LPCWSTR pattern, LPWIN32_FIND_DATAW data) WINAPI -> HANDLE {
+    bool exact;
+    HANDLE h = Recorder::First(pattern, data);
+    if (ToAnsi(pattern, exact) == listing) listingSearch = h;
+    return h;
+  };
+  Sys().FindNextFile = [](HANDLE h, LPWIN32_FIND_DATAW data) WINAPI -> BOOL {
+    if (h == listingSearch) {
+      SetLastError(ERROR_NETNAME_DELETED);
+      return FALSE;
+    }
+    return Recorder::Next(h, data);
+  };
+
+  RunSetup(tree / "lib", tree / "sys");
+
+  EXPECT_TRUE(Recorder::copies.empty());
+  EXPECT_EQ(ReadFile(tree / "lib\\Linked.bpl"), "the package");
+  ExpectDoneMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Listing, SamePackageTwoSpellings, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "BreaksOff" : "Whole";
+                         });
+
 // A failure inside the run: the page is idle again before the default
 // exception display shows it.
 BOOL WINAPI ExplodingCopy(LPCSTR, LPCSTR, BOOL) { throw Exception("The disk caught fire"); }
