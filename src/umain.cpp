@@ -290,15 +290,16 @@ void TForm1::Button4Click(TObject*) {
 void TForm1::CopyPackages() {
   const int count = PackageList->Count();
   report_.total = count;
+  const std::string folder = DirectoryListBox2->Directory();
   // What a run ended mid-copy left, before this run's copies.
-  RemoveLeftoverCopies(DirectoryListBox2->Directory());
+  RemoveLeftoverCopies(folder);
   // A target that the system directory does not hold is no package's own
   // file: only the others are opened to compare.
-  const TFolderNames present(DirectoryListBox2->Directory());
+  const TFolderNames present(folder);
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
     const std::string name = ExtractFileName(source);
-    const std::string target = JoinPath(DirectoryListBox2->Directory(), name);
+    const std::string target = JoinPath(folder, name);
     // A package found inside the system directory is its own target.
     if (present.MayHold(name) && SameFile(source, target)) {
       ++report_.inPlace;

@@ -62,38 +62,7 @@ fail() {
   exit 1
 }
 
-# Starts setup.exe in the fixture folder; its exit code lands in $exit_file.
-start_setup() {
-  (
-    cd "$fixture/start/here"
-    "$WINE" "$exe" &
-    echo $! >"$pid_file"
-    code=0
-    wait $! || code=$?
-    echo "$code" >"$exit_file"
-  ) >"$shots/wine.log" 2>&1 </dev/null &
-}
-
-running() { [[ ! -e $exit_file ]]; }
-
-# Visible top-level windows titled $1, but for the application's own window
-# of no size, which stands for the program on the task bar.
-windows_named() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${app_window:-none}" || true
-}
-
-# Sets `window` to setup's visible top-level window titled $1 (default: the
-# wizard) once it is mapped.
-await_window() {
-  local name="${1:-$title}" deadline=$((SECONDS + 60))
-  while running && ((SECONDS < deadline)); do
-    window="$(windows_named "$name" | head -n 1)"
-    [[ -n $window ]] && return
-    sleep 0.1
-  done
-  running || fail "setup.exe exited with code $(<"$exit_file") before its window \"$name\" appeared"
-  fail "no window \"$name\" within 60 s"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Waits until no visible window is titled $1.
 await_gone() {
@@ -112,22 +81,6 @@ await_exit() {
   running && fail "setup.exe still running $1 s after $2"
   [[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file") after $2"
 }
-
-# Saves the screen as $1.png once two captures in a row agree, so that the
-# dialog has finished painting.
-shot() {
-  local png="$shots/$1.png" previous='' current
-  for _ in $(seq 25); do
-    import -window root "$png"
-    current="$(md5sum <"$png")"
-    [[ $current == "$previous" ]] && return
-    previous="$current"
-    sleep 0.2
-  done
-  fail "the screen kept changing; last capture in $png"
-}
-
-key() { xdotool key --delay 50 "$@"; }
 
 # The wizard as a screen reader reads it: one line per window (tests/e2e/windump.cpp).
 windump() { "$WINE" "$windump_exe" "$title" 2>/dev/null | tr -d '\r'; }
@@ -157,7 +110,7 @@ expect() {
   grep -Eq -- "$1" <<<"$dump" || fail "no window line matches: $1"$'\n'"$dump"
 }
 
-start_setup
+start_setup "$fixture/start/here"
 await_window
 wizard="$window"
 # The task-bar entry: the application's window, titled after setup.exe.

@@ -64,22 +64,7 @@ fail() {
   exit 1
 }
 
-running() { [[ ! -e $exit_file ]]; }
-
-# Visible top-level windows titled exactly $1.
-windows_named() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${app_window:-none}" || true
-}
-
-await_window() {
-  local deadline=$((SECONDS + 60))
-  while running && ((SECONDS < deadline)); do
-    window="$(windows_named "$1" | head -n 1)"
-    [[ -n $window ]] && return
-    sleep 0.1
-  done
-  fail "no window \"$1\""
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # The windows of the one titled $1 as a screen reader reads them, in UTF-8
 # (windump writes the code page's bytes).
@@ -109,12 +94,17 @@ item_index() {
   fail "no item \"$1\" in page 1's list: $items"
 }
 
-# The screen point at the middle of item $1 of page 1's list.
+# The screen point at the middle of item $1 of page 1's list; asked again
+# while the list that was just opened still settles.
 item_point() {
-  local point
-  point="$("$WINE" "$build/windump.exe" "$title" --item 0 "$(item_index "$1")" 2>/dev/null | tr -d '\r')"
-  [[ $point =~ ^[0-9]+\ [0-9]+$ ]] || fail "no point for item \"$1\""
-  echo "$point"
+  local point index
+  index="$(item_index "$1")"
+  for _ in $(seq 20); do
+    point="$("$WINE" "$build/windump.exe" "$title" --item 0 "$index" 2>/dev/null | tr -d '\r')"
+    [[ $point =~ ^[0-9]+\ [0-9]+$ ]] && { echo "$point"; return; }
+    sleep 0.1
+  done
+  fail "no point for item \"$1\""
 }
 
 open_item() {
@@ -124,27 +114,7 @@ open_item() {
   xdotool mousemove --sync $point click --repeat 2 --delay 80 1
 }
 
-shot() {
-  local png="$shots/$1.png" previous='' current
-  for _ in $(seq 25); do
-    import -window root "$png"
-    current="$(md5sum <"$png")"
-    [[ $current == "$previous" ]] && return
-    previous="$current"
-    sleep 0.2
-  done
-}
-
-key() { xdotool key --delay 50 "$@"; }
-
-(
-  cd "$startdir"
-  "$WINE" "$exe" &
-  echo $! >"$pid_file"
-  code=0
-  wait $! || code=$?
-  echo "$code" >"$exit_file"
-) >"$shots/wine.log" 2>&1 </dev/null &
+start_setup "$startdir"
 await_window "$title"
 wizard="$window"
 # The task-bar window, titled like the reminder at the end.

@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# What the end-to-end scripts share (sourced). The caller sets exe, WINE,
+# title, shots, exit_file and pid_file, and defines fail.
+
+# Starts setup.exe in folder $1; its exit code lands in $exit_file, Wine's
+# output in $shots/wine.log.
+start_setup() {
+  (
+    cd "$1"
+    "$WINE" "$exe" &
+    echo $! >"$pid_file"
+    code=0
+    wait $! || code=$?
+    echo "$code" >"$exit_file"
+  ) >"$shots/wine.log" 2>&1 </dev/null &
+}
+
+running() { [[ ! -e $exit_file ]]; }
+
+# Visible top-level windows titled $1, but for the application's own window
+# of no size ($app_window, once known), which stands for the program on the
+# task bar.
+windows_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${app_window:-none}" || true
+}
+
+# Waits for a visible window titled $1 (default: $title) and sets window.
+await_window() {
+  local name="${1:-$title}" deadline=$((SECONDS + 60))
+  while running && ((SECONDS < deadline)); do
+    window="$(windows_named "$name" | head -n 1)"
+    [[ -n $window ]] && return
+    sleep 0.1
+  done
+  running || fail "setup.exe exited with code $(<"$exit_file") before its window \"$name\" appeared"
+  fail "no window \"$name\" within 60 s"
+}
+
+# Saves the screen as $shots/$1.png once two captures in a row agree, so that
+# the dialog has finished painting.
+shot() {
+  local png="$shots/$1.png" previous='' current
+  for _ in $(seq 25); do
+    import -window root "$png"
+    current="$(md5sum <"$png")"
+    [[ $current == "$previous" ]] && return
+    previous="$current"
+    sleep 0.2
+  done
+  fail "the screen kept changing; last capture in $png"
+}
+
+key() { xdotool key --delay 50 "$@"; }
