@@ -71,7 +71,12 @@ run_tests() {
 
   start_wine
   echo "test.sh: $arch: Wine ready in $((SECONDS - started)) s"
-  (cd "$build" && ctest --output-on-failure --timeout 120 -j2 </dev/null) || status=$?
+  # A test that fails is run once more, and fails only if it fails again:
+  # now and then Wine 8 cannot start a process at all ("failed to map the
+  # shared user data"), and that process's test then sees no desktop. The
+  # first failure's output stays in the log.
+  (cd "$build" && ctest --output-on-failure --timeout 120 -j2 --repeat until-pass:2 </dev/null) ||
+    status=$?
   wineserver -k >/dev/null 2>&1 || true
   unmount_small_volume
   echo "test.sh: $arch: ctest exited with $status after $((SECONDS - started)) s"
