@@ -507,9 +507,13 @@ int main(int argc, char** argv) {
   Sys().FindNextFile = RunCounts::Next;
   Sys().FindClose = RunCounts::Close;
   Sys().CopyFile = RunCounts::Copy;
-  DialogAnswerer answerer([](const SeenDialog&) {
-    if (firstMessageShown == 0) firstMessageShown = Seconds();
-  });
+  // Each message is answered as soon as it is drawn, by a hook: no timer
+  // looks for dialogs during the measures, and no answer waits for its tick.
+  DialogAnswerer answerer(
+      [](const SeenDialog&) {
+        if (firstMessageShown == 0) firstMessageShown = Seconds();
+      },
+      DialogAnswerer::Finding::AtOnce);
 
   Series floor{"floor", {}, {}, {}}, queue{"floor + queue", {}, {}, {}}, run{"run", {}, {}, {}};
   Series cmd{"cmd loop", {}, {}, {}};

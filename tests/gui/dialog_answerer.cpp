@@ -20,15 +20,34 @@ std::string ClassOf(HWND hwnd) {
 
 }  // namespace
 
-DialogAnswerer::DialogAnswerer(std::function<void(const SeenDialog&)> onShow)
+DialogAnswerer::DialogAnswerer(std::function<void(const SeenDialog&)> onShow, Finding finding)
     : onShow_(std::move(onShow)) {
   current_ = this;
-  timer_ = SetTimer(nullptr, 0, 10, Tick);
+  if (finding == Finding::AtOnce)
+    hook_ = SetWindowsHookExA(WH_CBT, Activated, nullptr, GetCurrentThreadId());
+  else
+    timer_ = SetTimer(nullptr, 0, 10, Tick);
 }
 
 DialogAnswerer::~DialogAnswerer() {
   if (timer_) KillTimer(nullptr, timer_);
+  if (hook_) UnhookWindowsHookEx(hook_);
   if (current_ == this) current_ = nullptr;
+}
+
+// A dialog is activated while it is being shown, before it is drawn: the
+// press is posted, so the dialog's loop takes it once the showing (which
+// draws the dialog) is over.
+LRESULT CALLBACK DialogAnswerer::Activated(int code, WPARAM wParam, LPARAM lParam) {
+  DialogAnswerer* self = current_;
+  const HWND hwnd = reinterpret_cast<HWND>(wParam);
+  // Once per dialog, however often it is activated.
+  if (code == HCBT_ACTIVATE && self && hwnd != self->lastActivated_ && ClassOf(hwnd) == "TForm" &&
+      (!Form1 || hwnd != Form1->Handle())) {
+    self->lastActivated_ = hwnd;
+    self->Answer(hwnd, [](HWND ok) { PostMessageA(ok, BM_CLICK, 0, 0); });
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -50,10 +69,13 @@ void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&found));
-  if (!found.dialog) return;
-  SeenDialog seen{WindowText(found.dialog), "", false};
+  if (found.dialog) self->Answer(found.dialog, [](HWND ok) { SendMessageA(ok, BM_CLICK, 0, 0); });
+}
+
+void DialogAnswerer::Answer(HWND dialog, void (*press)(HWND ok)) {
+  SeenDialog seen{WindowText(dialog), "", false};
   HWND ok = nullptr;
-  for (HWND child = GetWindow(found.dialog, GW_CHILD); child;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child;
        child = GetWindow(child, GW_HWNDNEXT)) {
     const std::string cls = ClassOf(child);
     if (cls == "Button" && WindowText(child) == "OK") ok = child;
@@ -67,8 +89,8 @@ void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
       }
     }
   }
-  self->seen_.push_back(seen);
-  if (self->onShow_) self->onShow_(seen);
-  if (self->answer_) self->answer_(found.dialog);
-  else if (ok) SendMessageA(ok, BM_CLICK, 0, 0);
+  seen_.push_back(seen);
+  if (onShow_) onShow_(seen);
+  if (answer_) answer_(dialog);
+  else if (ok) press(ok);
 }

@@ -1,6 +1,6 @@
 // Answers the modal message dialogs that a run shows, as a user would press
-// "OK": a thread timer finds each one as soon as it is open, reads it and
-// presses its button. Shared by the GUI tests and the run benchmark.
+// "OK": each one is read as soon as it is open, and its button pressed.
+// Shared by the GUI tests and the run benchmark.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +21,17 @@ struct SeenDialog {
 // One at a time per thread; answering stops when it is destroyed.
 class DialogAnswerer {
  public:
-  explicit DialogAnswerer(std::function<void(const SeenDialog&)> onShow = nullptr);
+  enum class Finding {
+    // A thread timer looks for an open dialog every 10 ms: finds any dialog,
+    // the system's message box too.
+    Polled,
+    // A hook sees each dialog of the layer as it is activated and presses its
+    // button once the dialog is drawn, with no timer left running: for
+    // measures that must not pay for the looking or the waiting.
+    AtOnce,
+  };
+  explicit DialogAnswerer(std::function<void(const SeenDialog&)> onShow = nullptr,
+                          Finding finding = Finding::Polled);
   ~DialogAnswerer();
   DialogAnswerer(const DialogAnswerer&) = delete;
   DialogAnswerer& operator=(const DialogAnswerer&) = delete;
@@ -34,8 +44,13 @@ class DialogAnswerer {
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+  static LRESULT CALLBACK Activated(int code, WPARAM wParam, LPARAM lParam);
+  // Reads `dialog` and answers it, pressing "OK" through `press`.
+  void Answer(HWND dialog, void (*press)(HWND ok));
   static DialogAnswerer* current_;
   UINT_PTR timer_ = 0;
+  HHOOK hook_ = nullptr;
+  HWND lastActivated_ = nullptr;
   std::function<void(const SeenDialog&)> onShow_;
   std::function<void(HWND dialog)> answer_;
   std::vector<SeenDialog> seen_;
