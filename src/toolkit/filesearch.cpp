@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "toolkit/fileops.h"
 #include "toolkit/sysapi.h"
 
 bool SearchAdmits(DWORD attributes, DWORD mask) {
@@ -36,18 +37,6 @@ std::string ToAnsi(const wchar_t* wide, bool& exact) {
   return text;
 }
 
-namespace {
-
-std::wstring ToWide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
-  if (size > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], size);
-  wide.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
-  return wide;
-}
-
-}  // namespace
-
 bool TFileSearch::First(const std::string& pattern, DWORD mask) {
   Close();
   mask_ = mask;
@@ -56,7 +45,7 @@ bool TFileSearch::First(const std::string& pattern, DWORD mask) {
     error_ = ERROR_FILENAME_EXCED_RANGE;
     return false;
   }
-  handle_ = Sys().FindFirstFile(ToWide(pattern).c_str(), &data_);
+  handle_ = Sys().FindFirstFile(WidePath(pattern).c_str(), &data_);
   if (handle_ == INVALID_HANDLE_VALUE) return Ended();
   if (SkipRejected()) return true;
   Close();
