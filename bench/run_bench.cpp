@@ -18,6 +18,9 @@
 //
 //   cmd loop       for /r %f in (*.bpl *.dpl) do copy /y "%f" <system folder>
 //
+// measured in passes of its own after the others, since the processes it
+// starts keep the Wine server and the file system busy after they end.
+//
 // --only floor|queue|run takes that one measure alone, for a profiler that
 // watches the whole process (a second process with one more repetition
 // tells the measure from the set-up).
@@ -518,15 +521,24 @@ int main(int argc, char** argv) {
   Series floor{"floor", {}, {}, {}}, queue{"floor + queue", {}, {}, {}}, run{"run", {}, {}, {}};
   Series cmd{"cmd loop", {}, {}, {}};
   std::vector<Series*> order = {&floor, &queue, &run};
-  if (existing) order.push_back(&cmd);
   if (!options.only.empty())
     order = {options.only == "floor" ? &floor : options.only == "queue" ? &queue : &run};
-  const size_t measures = order.size();
+  // The cmd loop's passes come after all the others: the processes it starts
+  // leave the Wine server and the file system busy for a while after they
+  // end, and inside the rotation that would land on the program's measures.
+  std::vector<std::vector<Series*>> passes;
   for (int i = 0; i < options.repeat; ++i) {
-    Progress(("pass " + std::to_string(i + 1) + " of " + std::to_string(options.repeat)).c_str());
     // Each pass starts with the next measure, so none always comes first.
-    for (size_t k = 0; k < measures; ++k) {
-      Series* s = order[(static_cast<size_t>(i) + k) % measures];
+    std::vector<Series*> pass;
+    for (size_t k = 0; k < order.size(); ++k)
+      pass.push_back(order[(static_cast<size_t>(i) + k) % order.size()]);
+    passes.push_back(pass);
+  }
+  if (existing && options.only.empty())
+    for (int i = 0; i < options.repeat; ++i) passes.push_back({&cmd});
+  for (size_t i = 0; i < passes.size(); ++i) {
+    Progress(("pass " + std::to_string(i + 1) + " of " + std::to_string(passes.size())).c_str());
+    for (Series* s : passes[i]) {
       CountFiles(tree.target, true);
       if (s == &run) PrepareRun(form, tree);
       const double start = Seconds(), startCpu = CpuSeconds();
@@ -574,6 +586,7 @@ int main(int argc, char** argv) {
   if (existing) std::printf(", cmd loop %ld", cmd.Agreed(held));
   std::printf("\n");
   for (const Series* s : order) PrintSeries(*s);
+  if (existing) PrintSeries(cmd);
   for (const Series* s : {&floor, &queue, &run}) PrintPhases(*s);
   std::printf("%-22s %.3f\n", "run / (floor + queue)", run.Median() / queue.Median());
   std::printf("%-22s %.3f\n", "run / floor", run.Median() / floor.Median());
