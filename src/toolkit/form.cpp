@@ -47,9 +47,11 @@ TForm::TForm() : TControl(nullptr) {
 
 TForm::~TForm() {
   if (Application && Application->FocusedForm() == this) Application->SetFocusedForm(nullptr);
-  // Children before parents: they were created after them.
-  while (!components_.empty()) components_.pop_back();
+  // The window first, which takes its child windows with it at once: each
+  // child destroyed on its own would be hidden first, with a repaint of the
+  // form below it and a round of placement work for every one.
   DestroyWindow(Handle());
+  while (!components_.empty()) components_.pop_back();
   DeleteObject(font_);
   DeleteObject(boldFont_);
 }
@@ -62,6 +64,13 @@ void TForm::SetDesignClientSize(int width, int height) {
                      static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE)));
   SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetCenteredSize(int width, int height) {
+  const Point p =
+      CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  SetWindowPos(Handle(), nullptr, p.x, p.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  shown_ = true;
 }
 
 void TForm::Show() {

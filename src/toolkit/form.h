@@ -47,6 +47,9 @@ class TForm : public TControl {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Gives the form its outer size and centres it on the screen in one move;
+  // showing it then leaves it there.
+  void SetCenteredSize(int width, int height);
   // A key that the form itself answers, before the dialog keys (Ctrl is
   // held when GetKeyState says so). Returns true when the key was used up.
   virtual bool Shortcut(WPARAM) { return false; }

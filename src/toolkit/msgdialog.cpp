@@ -106,8 +106,9 @@ TMessageForm::TMessageForm(const TMessage& message, TMsgDlgType type)
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE));
   RECT frame = {0, 0, 0, 0};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT work;
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const int textRoom = (work.bottom - work.top) - (frame.bottom - frame.top) -
                        (margin + gap + buttonHeight + margin);
 
@@ -154,8 +155,7 @@ TMessageForm::TMessageForm(const TMessage& message, TMsgDlgType type)
 
   RECT client = {0, 0, clientWidth, buttonTop + buttonHeight + margin};
   AdjustWindowRectEx(&client, style, FALSE, exStyle);
-  SetWindowPos(Handle(), nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetCenteredSize(client.right - client.left, client.bottom - client.top);
 }
 
 bool TMessageForm::Shortcut(WPARAM key) {
