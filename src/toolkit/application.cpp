@@ -39,6 +39,7 @@ TApplication::TApplication() : TControl(nullptr) {
 }
 
 TApplication::~TApplication() {
+  messageForm_.reset();
   for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
   forms_.clear();
   MSG msg;

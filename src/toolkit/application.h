@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class TApplication : public TControl {
   // The default exception display.
   void ShowException(const std::exception& e);
 
+  // The message dialog, kept hidden between messages and destroyed with the
+  // application, before the forms: empty until the first message.
+  std::unique_ptr<TForm>& MessageForm() { return messageForm_; }
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -56,6 +61,7 @@ class TApplication : public TControl {
   std::string exeName_;
   std::string title_;
   std::vector<TForm*> forms_;
+  std::unique_ptr<TForm> messageForm_;
   TForm* mainForm_ = nullptr;
   TForm* focusedForm_ = nullptr;
   bool terminated_ = false;

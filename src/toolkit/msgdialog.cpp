@@ -1,5 +1,7 @@
 #include "toolkit/msgdialog.h"
 
+#include <memory>
+
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/form.h"
@@ -31,10 +33,15 @@ constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EX
 
 class TMessageForm : public TForm {
  public:
-  TMessageForm(const TMessage& message, TMsgDlgType type);
+  TMessageForm();
   ~TMessageForm() override { DeleteObject(font_); }
 
+  // Lays the dialog out for `message` while it is hidden: one dialog serves
+  // one message after another.
+  void Prepare(const TMessage& message, TMsgDlgType type);
   bool Answered() const { return answered_ || !Visible(); }
+
+  bool inUse = false;
 
  protected:
   bool Shortcut(WPARAM key) override;
@@ -43,6 +50,9 @@ class TMessageForm : public TForm {
   void CopyToClipboard() const;
 
   HFONT font_;
+  TLabel* icon_;
+  TLabel* text_;
+  TButton* ok_;
   std::string caption_;
   std::string fullText_;
   bool answered_ = false;
@@ -84,8 +94,22 @@ SIZE TextSize(HDC dc, const std::string& text, int width) {
   return {r.right, r.bottom};
 }
 
-TMessageForm::TMessageForm(const TMessage& message, TMsgDlgType type)
-    : font_(MessageFont()), caption_(DialogCaption(type)), fullText_(message.Full()) {
+TMessageForm::TMessageForm() : font_(MessageFont()) {
+  // The icon, the text and the button, in this order of tabbing and drawing;
+  // the icon is shown only for the messages that have one.
+  icon_ = Make<TLabel>(this, "");
+  SetWindowLongPtrA(icon_->Handle(), GWL_STYLE, WS_CHILD | SS_ICON);
+  text_ = Make<TLabel>(this, "", TLabel::Align::Left, TLabel::Wrap::Words);
+  text_->SetFont(font_);
+  ok_ = Make<TButton>(this, "OK", ButtonRole::DefaultAndCancel);
+  ok_->SetFont(font_);
+  ok_->OnClick = [this](TObject*) { answered_ = true; };
+}
+
+void TMessageForm::Prepare(const TMessage& message, TMsgDlgType type) {
+  answered_ = false;
+  caption_ = DialogCaption(type);
+  fullText_ = message.Full();
   SetCaption(caption_);
 
   // Measure in the message font: dialog units, and the wrapped text.
@@ -132,26 +156,24 @@ TMessageForm::TMessageForm(const TMessage& message, TMsgDlgType type)
   int left = margin, contentHeight = text.cy;
   if (LPCSTR iconName = IconName(type)) {
     const int iconSize = GetSystemMetrics(SM_CXICON);
-    auto* icon = Make<TLabel>(this, "");
-    SetWindowLongPtrA(icon->Handle(), GWL_STYLE, WS_CHILD | WS_VISIBLE | SS_ICON);
-    SendMessageA(icon->Handle(), STM_SETICON,
+    SendMessageA(icon_->Handle(), STM_SETICON,
                  reinterpret_cast<WPARAM>(LoadIconA(nullptr, iconName)), 0);
-    icon->SetBounds({margin, margin, margin + iconSize, margin + iconSize});
+    icon_->SetBounds({margin, margin, margin + iconSize, margin + iconSize});
+    icon_->SetVisible(true);
     left += iconSize + gap;
     if (iconSize > contentHeight) contentHeight = iconSize;
+  } else {
+    icon_->SetVisible(false);
   }
-  auto* label = Make<TLabel>(this, message.Shown(shown), TLabel::Align::Left, TLabel::Wrap::Words);
-  label->SetFont(font_);
-  label->SetBounds({left, margin, left + text.cx, margin + text.cy});
+  text_->SetCaption(message.Shown(shown));
+  text_->Update();  // now, whatever the label's pace for changing captions
+  text_->SetBounds({left, margin, left + text.cx, margin + text.cy});
 
   int clientWidth = left + text.cx + margin;
   if (clientWidth < buttonWidth + 2 * margin) clientWidth = buttonWidth + 2 * margin;
   const int buttonTop = margin + contentHeight + gap;
-  auto* ok = Make<TButton>(this, "OK", ButtonRole::DefaultAndCancel);
-  ok->SetFont(font_);
-  ok->SetBounds({(clientWidth - buttonWidth) / 2, buttonTop, (clientWidth + buttonWidth) / 2,
-                 buttonTop + buttonHeight});
-  ok->OnClick = [this](TObject*) { answered_ = true; };
+  ok_->SetBounds({(clientWidth - buttonWidth) / 2, buttonTop, (clientWidth + buttonWidth) / 2,
+                  buttonTop + buttonHeight});
 
   RECT client = {0, 0, clientWidth, buttonTop + buttonHeight + margin};
   AdjustWindowRectEx(&client, style, FALSE, exStyle);
@@ -184,14 +206,32 @@ void TMessageForm::CopyToClipboard() const {
 
 void MessageDlg(const TMessage& message, TMsgDlgType type) {
   if (Application->Terminated()) return;
-  TMessageForm dialog(message, type);
+  // One dialog, kept hidden in between, serves every message: making and
+  // destroying a window costs more than showing one. A message shown while
+  // that dialog is open gets a dialog of its own.
+  std::unique_ptr<TForm>& kept = Application->MessageForm();
+  std::unique_ptr<TMessageForm> own;
+  if (!kept) kept = std::make_unique<TMessageForm>();
+  auto* dialog = static_cast<TMessageForm*>(kept.get());
+  if (dialog->inUse) {
+    own = std::make_unique<TMessageForm>();
+    dialog = own.get();
+  }
+  dialog->inUse = true;
+  dialog->Prepare(message, type);
   TForm* focusedForm = Application->FocusedForm();
-  TaskWindowsDisabled modal;
-  dialog.Show();
-  while (!dialog.Answered() && !Application->Terminated()) Application->HandleMessage();
-  // The focused-form role goes back before the focus does, so coming back
-  // to the form is no new activation of it.
-  Application->SetFocusedForm(focusedForm);
+  {
+    TaskWindowsDisabled modal;
+    dialog->Show();
+    while (!dialog->Answered() && !Application->Terminated()) Application->HandleMessage();
+    // The focused-form role goes back before the focus does, so coming back
+    // to the form is no new activation of it.
+    Application->SetFocusedForm(focusedForm);
+  }
+  // Hidden once the form below is active again, so that the focus goes
+  // straight back to it.
+  dialog->SetVisible(false);
+  dialog->inUse = false;
 }
 
 void MessageDlg(const std::string& message, TMsgDlgType type) {

@@ -41,11 +41,16 @@ DialogAnswerer::~DialogAnswerer() {
 LRESULT CALLBACK DialogAnswerer::Activated(int code, WPARAM wParam, LPARAM lParam) {
   DialogAnswerer* self = current_;
   const HWND hwnd = reinterpret_cast<HWND>(wParam);
-  // Once per dialog, however often it is activated.
-  if (code == HCBT_ACTIVATE && self && hwnd != self->lastActivated_ && ClassOf(hwnd) == "TForm" &&
-      (!Form1 || hwnd != Form1->Handle())) {
-    self->lastActivated_ = hwnd;
-    self->Answer(hwnd, [](HWND ok) { PostMessageA(ok, BM_CLICK, 0, 0); });
+  // Once per showing of a dialog, however often it is activated while shown:
+  // the layer shows its messages one after another in one dialog, and the
+  // form below is activated in between.
+  if (code == HCBT_ACTIVATE && self) {
+    if (ClassOf(hwnd) != "TForm" || (Form1 && hwnd == Form1->Handle())) {
+      self->lastActivated_ = nullptr;
+    } else if (hwnd != self->lastActivated_) {
+      self->lastActivated_ = hwnd;
+      self->Answer(hwnd, [](HWND ok) { PostMessageA(ok, BM_CLICK, 0, 0); });
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -77,6 +82,8 @@ void DialogAnswerer::Answer(HWND dialog, void (*press)(HWND ok)) {
   HWND ok = nullptr;
   for (HWND child = GetWindow(dialog, GW_CHILD); child;
        child = GetWindow(child, GW_HWNDNEXT)) {
+    // What the dialog shows: a control it hides for this message is no part of it.
+    if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)) continue;
     const std::string cls = ClassOf(child);
     if (cls == "Button" && WindowText(child) == "OK") ok = child;
     if (cls == "Static") {

@@ -62,6 +62,56 @@ int LineHeight(HWND hwnd) {
   return tm.tmHeight;
 }
 
+// The dialog as the user sees it, in square cells of `cell` pixels: its
+// face, then every control it shows printed at its place; a cell is inked
+// where a pixel is much darker than the face.
+struct Picture {
+  LONG width = 0, height = 0;
+  std::vector<bool> ink;
+  bool operator==(const Picture& o) const {
+    return width == o.width && height == o.height && ink == o.ink;
+  }
+  bool operator!=(const Picture& o) const { return !(*this == o); }
+};
+
+Picture DialogPicture(HWND dialog, int cell) {
+  RECT r;
+  GetClientRect(dialog, &r);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageA(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!(GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT at;
+    GetWindowRect(c, &at);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&at), 2);
+    SetViewportOrgEx(dc, at.left, at.top, nullptr);
+    SendMessageA(c, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+  }
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  GdiFlush();
+  Picture picture{r.right, r.bottom, {}};
+  const LONG columns = (r.right + cell - 1) / cell, rows = (r.bottom + cell - 1) / cell;
+  picture.ink.assign(static_cast<size_t>(columns * rows), false);
+  const auto* pixels = static_cast<const BYTE*>(bits);
+  for (LONG y = 0; y < r.bottom; ++y)
+    for (LONG x = 0; x < r.right; ++x) {
+      const BYTE* p = pixels + (static_cast<size_t>(y) * r.right + x) * 4;
+      if (p[0] + p[1] + p[2] < 3 * 96) picture.ink[static_cast<size_t>(y / cell * columns + x / cell)] = true;
+    }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
 // A report of `n` entries of three lines each, as a run writes it.
 TMessage LongReport(size_t n) {
   TMessage m{"0 of 40 package files were copied. These could not be copied:", {}, nullptr};
@@ -213,6 +263,42 @@ TEST_F(MessageDialog, CtrlCCopiesTheCaptionAndTheWholeMessage) {
   EXPECT_EQ(copied, MessageClipText("Error", report.Full()));
   EXPECT_NE(copied.find("Pkg39.bpl"), std::string::npos) << "the entries not shown are copied too";
   EXPECT_NE(copied.find("\r\nError\r\n"), std::string::npos);
+}
+
+TEST_F(MessageDialog, AMessageLooksTheSameInADialogThatShowedAnotherBefore) {
+  // One dialog serves the messages in turn: what it showed before, an icon
+  // and a long report here, leaves nothing behind.
+  StartDialog();
+  std::vector<Picture> pictures;
+  AnswerDialogs([&](const SeenDialog&) { pictures.push_back(DialogPicture(GetActiveWindow(), 4)); });
+  ShowMessage("Install the design packages.");
+  MessageDlg(LongReport(3), TMsgDlgType::mtError);
+  ShowMessage("Install the design packages.");
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_TRUE(Dialogs()[1].hasIcon);
+  EXPECT_FALSE(Dialogs()[2].hasIcon);
+  EXPECT_NE(pictures[1], pictures[0]);
+  EXPECT_TRUE(pictures[2] == pictures[0]) << "the same message drawn differently the second time";
+}
+
+TEST_F(MessageDialog, AMessageShownWhileAnotherIsOpenGetsADialogOfItsOwn) {
+  StartDialog();
+  HWND outer = nullptr, inner = nullptr;
+  bool outerStillShown = false;
+  AnswerDialogs([&](const SeenDialog& seen) {
+    if (seen.text == "outer") {
+      outer = GetActiveWindow();
+      ShowMessage("inner");
+      outerStillShown = IsWindowVisible(outer) && Dialogs().back().text == "inner";
+    } else {
+      inner = GetActiveWindow();
+    }
+  });
+  ShowMessage("outer");
+  ASSERT_EQ(Dialogs().size(), 2u);
+  EXPECT_NE(inner, outer);
+  EXPECT_TRUE(outerStillShown);
+  EXPECT_FALSE(IsWindowVisible(outer));
 }
 
 TEST_F(MessageDialog, ClosesAtOnceOnceTheProgramIsEnding) {
