@@ -594,8 +594,9 @@ int main(int argc, char** argv) {
   std::vector<int> paints;
   for (const Tally& t : run.tallies) paints.push_back(t.paints);
   std::printf("%-22s %d per run (median)\n", "Label4 paints", Median(paints));
-  // The two final messages, shown and answered by a 10 ms timer of the
-  // benchmark's: the part of a run that no floor has.
+  // The two final messages, from the first one shown to the run's end (each
+  // answered by the hook as soon as it is drawn): the part of a run that no
+  // floor has.
   std::vector<double> messages;
   for (const Tally& t : run.tallies) messages.push_back(t.messagesSeconds);
   std::printf("%-22s %.3f s per run (median)\n", "run's two messages", Median(messages));
