@@ -22,33 +22,55 @@ HWND MessageText(HWND dialog) {
   });
 }
 
-// Which bands of `lineHeight` pixels of the window's picture hold ink:
-// the window is printed into a bitmap and each band searched for a pixel
-// much darker than the dialog's face.
+// A top-down 32-bit bitmap of a window's client size in a memory DC, to
+// print the window into and look where ink lies.
+class Canvas {
+ public:
+  explicit Canvas(HWND hwnd) {
+    GetClientRect(hwnd, &r_);
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), r_.right, -r_.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  HDC Dc() const { return dc_; }
+  LONG Width() const { return r_.right; }
+  LONG Height() const { return r_.bottom; }
+  // Whether the pixel is much darker than the dialog's face (after GdiFlush).
+  bool Inked(LONG x, LONG y) const {
+    const BYTE* p = static_cast<const BYTE*>(bits_) + (static_cast<size_t>(y) * r_.right + x) * 4;
+    return p[0] + p[1] + p[2] < 3 * 96;
+  }
+
+ private:
+  RECT r_ = {};
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  void* bits_ = nullptr;
+};
+
+// Which bands of `lineHeight` pixels of the window's picture hold ink.
 std::vector<bool> InkedBands(HWND hwnd, int lineHeight) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
-  SendMessageA(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  Canvas canvas(hwnd);
+  PatBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), WHITENESS);
+  SendMessageA(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT | PRF_ERASEBKGND);
   GdiFlush();
-  std::vector<bool> bands(static_cast<size_t>(r.bottom / lineHeight), false);
-  const auto* pixels = static_cast<const BYTE*>(bits);
-  for (int y = 0; y < static_cast<int>(bands.size()) * lineHeight; ++y)
-    for (int x = 0; x < r.right; ++x) {
-      const BYTE* p = pixels + (static_cast<size_t>(y) * r.right + x) * 4;
-      if (p[0] + p[1] + p[2] < 3 * 96) bands[static_cast<size_t>(y / lineHeight)] = true;
-    }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  std::vector<bool> bands(static_cast<size_t>(canvas.Height() / lineHeight), false);
+  for (LONG y = 0; y < static_cast<LONG>(bands.size()) * lineHeight; ++y)
+    for (LONG x = 0; x < canvas.Width(); ++x)
+      if (canvas.Inked(x, y)) bands[static_cast<size_t>(y / lineHeight)] = true;
   return bands;
 }
 
@@ -75,40 +97,26 @@ struct Picture {
 };
 
 Picture DialogPicture(HWND dialog, int cell) {
-  RECT r;
-  GetClientRect(dialog, &r);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageA(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  Canvas canvas(dialog);
+  SendMessageA(dialog, WM_PRINT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT | PRF_ERASEBKGND);
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (!(GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
     RECT at;
     GetWindowRect(c, &at);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&at), 2);
-    SetViewportOrgEx(dc, at.left, at.top, nullptr);
-    SendMessageA(c, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+    SetViewportOrgEx(canvas.Dc(), at.left, at.top, nullptr);
+    SendMessageA(c, WM_PRINT, reinterpret_cast<WPARAM>(canvas.Dc()),
                  PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
   }
-  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SetViewportOrgEx(canvas.Dc(), 0, 0, nullptr);
   GdiFlush();
-  Picture picture{r.right, r.bottom, {}};
-  const LONG columns = (r.right + cell - 1) / cell, rows = (r.bottom + cell - 1) / cell;
+  Picture picture{canvas.Width(), canvas.Height(), {}};
+  const LONG columns = (canvas.Width() + cell - 1) / cell;
+  const LONG rows = (canvas.Height() + cell - 1) / cell;
   picture.ink.assign(static_cast<size_t>(columns * rows), false);
-  const auto* pixels = static_cast<const BYTE*>(bits);
-  for (LONG y = 0; y < r.bottom; ++y)
-    for (LONG x = 0; x < r.right; ++x) {
-      const BYTE* p = pixels + (static_cast<size_t>(y) * r.right + x) * 4;
-      if (p[0] + p[1] + p[2] < 3 * 96) picture.ink[static_cast<size_t>(y / cell * columns + x / cell)] = true;
-    }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  for (LONG y = 0; y < canvas.Height(); ++y)
+    for (LONG x = 0; x < canvas.Width(); ++x)
+      if (canvas.Inked(x, y)) picture.ink[static_cast<size_t>(y / cell * columns + x / cell)] = true;
   return picture;
 }
 
