@@ -1,5 +1,7 @@
 #include "toolkit/strutils.h"
 
+#include <cstring>
+
 #include <windows.h>
 
 std::string AsciiUpperCase(std::string s) {
@@ -45,16 +47,26 @@ bool LeadByteAt(const std::string& path, size_t i, UINT codePage) {
          IsDBCSLeadByteEx(codePage, static_cast<BYTE>(path[i]));
 }
 
-size_t LastSeparator(const std::string& path, UINT codePage) {
+namespace {
+
+// The last byte of `path` that is one of `chars` and no trail byte of a
+// double-byte character: only a scan from the start tells the two apart.
+size_t LastOf(const std::string& path, const char* chars, UINT codePage) {
   size_t last = std::string::npos;
   for (size_t i = 0; i < path.size(); ++i) {
     if (LeadByteAt(path, i, codePage)) {
       ++i;
       continue;
     }
-    if (path[i] == '\\' || path[i] == ':') last = i;
+    if (path[i] != '\0' && std::strchr(chars, path[i])) last = i;
   }
   return last;
+}
+
+}  // namespace
+
+size_t LastSeparator(const std::string& path, UINT codePage) {
+  return LastOf(path, "\\:", codePage);
 }
 
 size_t NextBackslash(const std::string& path, size_t from, UINT codePage) {
@@ -69,11 +81,7 @@ size_t NextBackslash(const std::string& path, size_t from, UINT codePage) {
 }
 
 bool EndsInBackslash(const std::string& path, UINT codePage) {
-  if (path.empty() || path.back() != '\\') return false;
-  // Only a scan from the start tells a trail byte from a separator.
-  size_t i = 0;
-  while (i + 1 < path.size()) i += LeadByteAt(path, i, codePage) ? 2 : 1;
-  return i == path.size() - 1;
+  return !path.empty() && LastOf(path, "\\", codePage) == path.size() - 1;
 }
 
 std::string ExtractFileName(const std::string& path) {
