@@ -77,10 +77,7 @@ void TForm::Show() {
   if (!shown_) {
     RECT r;
     GetWindowRect(Handle(), &r);
-    const Point p = CenteredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                   r.right - r.left, r.bottom - r.top);
-    SetWindowPos(Handle(), nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    shown_ = true;
+    SetCenteredSize(r.right - r.left, r.bottom - r.top);
   }
   ShowWindow(Handle(), SW_SHOW);
   SetForegroundWindow(Handle());
