@@ -1,7 +1,5 @@
 #include "toolkit/strutils.h"
 
-#include <cstring>
-
 #include <windows.h>
 
 std::string AsciiUpperCase(std::string s) {
@@ -28,60 +26,84 @@ bool AsciiSameText(const char* a, const char* b) {
 
 namespace {
 
-bool MultiByteCodePage(UINT codePage) {
-  if (codePage != CP_ACP) {
+// The lead bytes of a code page's double-byte characters, as one table read
+// per byte; a code page without them has none.
+class LeadBytes {
+ public:
+  explicit LeadBytes(UINT codePage) {
     CPINFO info = {};
-    return GetCPInfo(codePage, &info) && info.MaxCharSize > 1;
+    if (!GetCPInfo(codePage, &info) || info.MaxCharSize < 2) return;
+    for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
+      for (int b = info.LeadByte[r]; b <= info.LeadByte[r + 1]; ++b) lead_[b] = any_ = true;
   }
-  static const bool multiByte = [] {
-    CPINFO info = {};
-    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
-  }();
-  return multiByte;
+  bool Any() const { return any_; }
+  bool At(const std::string& path, size_t i) const {
+    return i + 1 < path.size() && lead_[static_cast<BYTE>(path[i])];
+  }
+
+ private:
+  bool any_ = false;
+  bool lead_[256] = {};
+};
+
+// The system's code page is read once; another one (for tests) on each call.
+template <class F>
+auto WithLeadBytes(UINT codePage, F f) {
+  if (codePage == CP_ACP) {
+    static const LeadBytes system(CP_ACP);
+    return f(system);
+  }
+  return f(LeadBytes(codePage));
+}
+
+// The last byte of `path` that is `a` or `b` and no trail byte of a
+// double-byte character. Where the code page has such characters only a scan
+// from the start tells the two apart; elsewhere the last one found from the
+// end is it.
+size_t LastOf(const std::string& path, char a, char b, UINT codePage) {
+  return WithLeadBytes(codePage, [&](const LeadBytes& leads) {
+    size_t last = std::string::npos;
+    if (!leads.Any()) {
+      for (size_t i = path.size(); i-- > 0;)
+        if (path[i] == a || path[i] == b) return i;
+      return last;
+    }
+    for (size_t i = 0; i < path.size(); ++i) {
+      if (leads.At(path, i)) {
+        ++i;
+        continue;
+      }
+      if (path[i] == a || path[i] == b) last = i;
+    }
+    return last;
+  });
 }
 
 }  // namespace
 
 bool LeadByteAt(const std::string& path, size_t i, UINT codePage) {
-  return i + 1 < path.size() && MultiByteCodePage(codePage) &&
-         IsDBCSLeadByteEx(codePage, static_cast<BYTE>(path[i]));
+  return WithLeadBytes(codePage, [&](const LeadBytes& leads) { return leads.At(path, i); });
 }
-
-namespace {
-
-// The last byte of `path` that is one of `chars` and no trail byte of a
-// double-byte character: only a scan from the start tells the two apart.
-size_t LastOf(const std::string& path, const char* chars, UINT codePage) {
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (LeadByteAt(path, i, codePage)) {
-      ++i;
-      continue;
-    }
-    if (path[i] != '\0' && std::strchr(chars, path[i])) last = i;
-  }
-  return last;
-}
-
-}  // namespace
 
 size_t LastSeparator(const std::string& path, UINT codePage) {
-  return LastOf(path, "\\:", codePage);
+  return LastOf(path, '\\', ':', codePage);
 }
 
 size_t NextBackslash(const std::string& path, size_t from, UINT codePage) {
-  for (size_t i = from; i < path.size(); ++i) {
-    if (LeadByteAt(path, i, codePage)) {
-      ++i;
-      continue;
+  return WithLeadBytes(codePage, [&](const LeadBytes& leads) {
+    for (size_t i = from; i < path.size(); ++i) {
+      if (leads.At(path, i)) {
+        ++i;
+        continue;
+      }
+      if (path[i] == '\\') return i;
     }
-    if (path[i] == '\\') return i;
-  }
-  return std::string::npos;
+    return std::string::npos;
+  });
 }
 
 bool EndsInBackslash(const std::string& path, UINT codePage) {
-  return !path.empty() && LastOf(path, "\\", codePage) == path.size() - 1;
+  return !path.empty() && LastOf(path, '\\', '\\', codePage) == path.size() - 1;
 }
 
 std::string ExtractFileName(const std::string& path) {

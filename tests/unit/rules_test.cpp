@@ -63,6 +63,11 @@ TEST(Paths, SeparatorsUnderADoubleByteCodePage) {
       {"C:\\ab\\", 932, 5, 5, true},
       {"C:\\\x90\x5C", 1252, 4, 4, true},
       {"C:\\\x90\x5C\\", 1252, 5, 4, true},
+      // A drive's colon is a separator too, and a path may hold none.
+      {"C:a\x90\x5C", 932, 1, none, false},
+      {"C:a\x90\x5C", 1252, 4, 4, true},
+      {"C:ab", 1252, 1, none, false},
+      {"a\x90\x5C", 932, none, none, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.codePage << ": " << c.path);
