@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Shared by test.sh and run.sh (sourced).
 
-# Starts Xvfb on a free display, logging to $1, and exports DISPLAY; sets
+# Starts Xvfb on a free display, logging to $1, and exports DISPLAY and the
+# X resources file (XENVIRONMENT) beside the log; sets
 # xvfb_pid for the caller to stop it.
 start_xvfb() {
   local log="$1" fifo display=''
@@ -18,6 +19,14 @@ start_xvfb() {
     return 1
   fi
   export DISPLAY=":$display"
+  # A desktop session loads X resources when it starts; a bare Xvfb has none.
+  # Without any, libX11 looks for ~/.Xdefaults and ~/.Xdefaults-<host> anew on
+  # every lookup, and Wine makes one for each font that it selects into a
+  # device context: every paint. One file with the screen's own resolution
+  # (96 dots per inch, which is also Wine's) is read once and kept.
+  XENVIRONMENT="${log%.log}.Xresources"
+  printf 'Xft.dpi: 96\n' >"$XENVIRONMENT"
+  export XENVIRONMENT
 }
 
 # Exports the Wine settings for running ARCH's build ($1: x86_64 or i686) in
