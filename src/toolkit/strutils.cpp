@@ -56,25 +56,33 @@ auto WithLeadBytes(UINT codePage, F f) {
   return f(LeadBytes(codePage));
 }
 
-// The last byte of `path` that is `a` or `b` and no trail byte of a
-// double-byte character. Where the code page has such characters only a scan
-// from the start tells the two apart; elsewhere the last one found from the
-// end is it.
+// The first byte at or after `from` that is `a` or `b` and no trail byte of
+// a double-byte character (`from` starts a character).
+size_t NextOf(const std::string& path, size_t from, char a, char b, const LeadBytes& leads) {
+  for (size_t i = from; i < path.size(); ++i) {
+    if (leads.At(path, i)) {
+      ++i;
+      continue;
+    }
+    if (path[i] == a || path[i] == b) return i;
+  }
+  return std::string::npos;
+}
+
+// The last such byte. Where the code page has double-byte characters only a
+// scan from the start tells a trail byte from a separator; elsewhere the last
+// one found from the end is it.
 size_t LastOf(const std::string& path, char a, char b, UINT codePage) {
   return WithLeadBytes(codePage, [&](const LeadBytes& leads) {
-    size_t last = std::string::npos;
     if (!leads.Any()) {
       for (size_t i = path.size(); i-- > 0;)
         if (path[i] == a || path[i] == b) return i;
-      return last;
+      return std::string::npos;
     }
-    for (size_t i = 0; i < path.size(); ++i) {
-      if (leads.At(path, i)) {
-        ++i;
-        continue;
-      }
-      if (path[i] == a || path[i] == b) last = i;
-    }
+    size_t last = std::string::npos;
+    for (size_t i = NextOf(path, 0, a, b, leads); i != std::string::npos;
+         i = NextOf(path, i + 1, a, b, leads))
+      last = i;
     return last;
   });
 }
@@ -91,14 +99,7 @@ size_t LastSeparator(const std::string& path, UINT codePage) {
 
 size_t NextBackslash(const std::string& path, size_t from, UINT codePage) {
   return WithLeadBytes(codePage, [&](const LeadBytes& leads) {
-    for (size_t i = from; i < path.size(); ++i) {
-      if (leads.At(path, i)) {
-        ++i;
-        continue;
-      }
-      if (path[i] == '\\') return i;
-    }
-    return std::string::npos;
+    return NextOf(path, from, '\\', '\\', leads);
   });
 }
 
