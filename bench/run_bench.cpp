@@ -6,7 +6,11 @@
 //   floor + queue  the same, handling the waiting messages after each file,
 //                  as the run must;
 //   run            the real dialog: "Run setup!" pressed on the tree, its
-//                  two final messages answered at once.
+//                  two final messages answered at once;
+//   queue again    floor + queue once more, as a control: two series of the
+//                  same loop differ only by what the machine did meanwhile,
+//                  so their ratio shows how far a ratio of medians swings
+//                  at this repetition count;
 //
 // and prints the medians, their ratios, each measure's walk apart from what
 // follows it (the copying, and a run's two messages), how often the progress
@@ -519,8 +523,9 @@ int main(int argc, char** argv) {
       DialogAnswerer::Finding::AtOnce);
 
   Series floor{"floor", {}, {}, {}}, queue{"floor + queue", {}, {}, {}}, run{"run", {}, {}, {}};
+  Series again{"queue again", {}, {}, {}};
   Series cmd{"cmd loop", {}, {}, {}};
-  std::vector<Series*> order = {&floor, &queue, &run};
+  std::vector<Series*> order = {&floor, &queue, &run, &again};
   if (!options.only.empty())
     order = {options.only == "floor" ? &floor : options.only == "queue" ? &queue : &run};
   // The cmd loop's passes come after all the others: the processes it starts
@@ -544,7 +549,7 @@ int main(int argc, char** argv) {
       const double start = Seconds(), startCpu = CpuSeconds();
       Tally tally = s == &run   ? Run(form)
                     : s == &cmd ? CmdLoop(copyLoop)
-                                : Floor(tree, s == &queue);
+                                : Floor(tree, s != &floor);
       s->seconds.push_back(Seconds() - start);
       s->cpu.push_back(CpuSeconds() - startCpu);
       tally.held = CountFiles(tree.target, false);
@@ -576,19 +581,21 @@ int main(int argc, char** argv) {
   else
     std::printf("%-22s %ld files in %ld folders, %ld packages of %lu bytes\n", "tree", tree.files,
                 tree.folders, tree.packages, static_cast<unsigned long>(kPackageSize));
-  std::printf("%-22s floor %ld, floor + queue %ld, run %ld\n", "files visited",
-              floor.Agreed(files), queue.Agreed(files), run.Agreed(files));
-  std::printf("%-22s floor %ld, floor + queue %ld, run %ld\n", "packages copied",
-              floor.Agreed(copied), queue.Agreed(copied), run.Agreed(copied));
+  std::printf("%-22s floor %ld, floor + queue %ld, run %ld, queue again %ld\n", "files visited",
+              floor.Agreed(files), queue.Agreed(files), run.Agreed(files), again.Agreed(files));
+  std::printf("%-22s floor %ld, floor + queue %ld, run %ld, queue again %ld\n", "packages copied",
+              floor.Agreed(copied), queue.Agreed(copied), run.Agreed(copied), again.Agreed(copied));
   const auto held = [](const Tally& t) { return t.held; };
-  std::printf("%-22s floor %ld, floor + queue %ld, run %ld", "system folder holds",
-              floor.Agreed(held), queue.Agreed(held), run.Agreed(held));
+  std::printf("%-22s floor %ld, floor + queue %ld, run %ld, queue again %ld", "system folder holds",
+              floor.Agreed(held), queue.Agreed(held), run.Agreed(held), again.Agreed(held));
   if (existing) std::printf(", cmd loop %ld", cmd.Agreed(held));
   std::printf("\n");
   for (const Series* s : order) PrintSeries(*s);
   if (existing) PrintSeries(cmd);
-  for (const Series* s : {&floor, &queue, &run}) PrintPhases(*s);
+  for (const Series* s : {&floor, &queue, &run, &again}) PrintPhases(*s);
   std::printf("%-22s %.3f\n", "run / (floor + queue)", run.Median() / queue.Median());
+  // The control: what the same loop measured twice gives, here and now.
+  std::printf("%-22s %.3f\n", "again / (floor+queue)", again.Median() / queue.Median());
   std::printf("%-22s %.3f\n", "run / floor", run.Median() / floor.Median());
   if (existing) std::printf("%-22s %.3f\n", "run / cmd loop", run.Median() / cmd.Median());
   std::vector<int> paints;

@@ -344,7 +344,7 @@ void TForm1::ScanFolder(const std::string& folder) {
         const std::string shortName = ShortName(folder, search.WideName());
         if (!shortName.empty()) {
           path.resize(nameStart);
-          VisitEntry(path += shortName, a);
+          VisitEntry(path += shortName, nameStart, a);
           continue;
         }
       }
@@ -352,14 +352,13 @@ void TForm1::ScanFolder(const std::string& folder) {
         report_.unusableNames.push_back({path, ERROR_NO_UNICODE_TRANSLATION});
       continue;
     }
-    VisitEntry(path, search.Attributes());
+    VisitEntry(path, nameStart, search.Attributes());
   } while (search.Next());
   if (search.Error()) report_.unreadFolders.push_back({folder, search.Error()});
 }
 
-void TForm1::VisitEntry(const std::string& path, DWORD attributes) {
-  const size_t sep = LastSeparator(path);
-  const char* name = path.c_str() + (sep == std::string::npos ? 0 : sep + 1);
+void TForm1::VisitEntry(const std::string& path, size_t nameStart, DWORD attributes) {
+  const char* name = path.c_str() + nameStart;
   if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
   if (attributes & faDirectory) {
     // A junction or symbolic link is not followed: it could lead back into

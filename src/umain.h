@@ -81,7 +81,8 @@ class TForm1 : public TForm {
   std::string SearchMask;
   std::unique_ptr<TStringList> PackageList;
   void ScanFolder(const std::string& folder);
-  void VisitEntry(const std::string& path, DWORD attributes);
+  // `path` is the entry's full path; its name starts at `nameStart`.
+  void VisitEntry(const std::string& path, size_t nameStart, DWORD attributes);
 
   void SwitchPage(TTabSheet* target);
   void CopyPackages();

@@ -19,14 +19,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/bench-figures.sh"
 
 [[ $(field tree) == "$files files in $folders folders, $packages packages "* ]] ||
   fail "tree: $(field tree)"
-[[ $(field 'files visited') == "floor $files, floor + queue $files, run $files" ]] ||
+[[ $(field 'files visited') == "floor $files, floor + queue $files, run $files, queue again $files" ]] ||
   fail "files visited: $(field 'files visited')"
-[[ $(field 'packages copied') == "floor $packages, floor + queue $packages, run $packages" ]] ||
+[[ $(field 'packages copied') == "floor $packages, floor + queue $packages, run $packages, queue again $packages" ]] ||
   fail "packages copied: $(field 'packages copied')"
-for label in 'floor' 'floor + queue' 'run'; do
+for label in 'floor' 'floor + queue' 'run' 'queue again'; do
   [[ $(field "$label" | cut -d' ' -f1) =~ $number ]] || fail "no median for $label"
 done
-for label in 'run / (floor + queue)' 'run / floor'; do
+for label in 'run / (floor + queue)' 'again / (floor+queue)' 'run / floor'; do
   [[ $(field "$label") =~ $number ]] || fail "no ratio $label"
 done
 paints="$(field 'Label4 paints' | cut -d' ' -f1)"

@@ -74,10 +74,12 @@ bool TFileSearch::SkipRejected() {
 void TFileSearch::TakeName() {
   // Plain ASCII, as most names are, is spelled alike in every ANSI code page:
   // straight into the buffer of the last name, no conversion, no allocation.
-  name_.clear();
-  const wchar_t* c = data_.cFileName;
-  for (; *c && *c < 0x80; ++c) name_ += static_cast<char>(*c);
-  if (*c == L'\0') {
+  const wchar_t* const wide = data_.cFileName;
+  size_t length = 0;
+  while (wide[length] && wide[length] < 0x80) ++length;
+  if (wide[length] == L'\0') {
+    name_.resize(length);
+    for (size_t i = 0; i < length; ++i) name_[i] = static_cast<char>(wide[i]);
     exact_ = true;
     return;
   }
