@@ -581,15 +581,21 @@ int main(int argc, char** argv) {
   else
     std::printf("%-22s %ld files in %ld folders, %ld packages of %lu bytes\n", "tree", tree.files,
                 tree.folders, tree.packages, static_cast<unsigned long>(kPackageSize));
-  std::printf("%-22s floor %ld, floor + queue %ld, run %ld, queue again %ld\n", "files visited",
-              floor.Agreed(files), queue.Agreed(files), run.Agreed(files), again.Agreed(files));
-  std::printf("%-22s floor %ld, floor + queue %ld, run %ld, queue again %ld\n", "packages copied",
-              floor.Agreed(copied), queue.Agreed(copied), run.Agreed(copied), again.Agreed(copied));
   const auto held = [](const Tally& t) { return t.held; };
-  std::printf("%-22s floor %ld, floor + queue %ld, run %ld, queue again %ld", "system folder holds",
-              floor.Agreed(held), queue.Agreed(held), run.Agreed(held), again.Agreed(held));
-  if (existing) std::printf(", cmd loop %ld", cmd.Agreed(held));
-  std::printf("\n");
+  // A count of each measure, by the measure's name; -1 where its repetitions disagree.
+  const auto printCounts = [&](const char* label, auto field, bool withCmd) {
+    std::printf("%-22s", label);
+    const char* separator = " ";
+    for (const Series* s : {&floor, &queue, &run, &again}) {
+      std::printf("%s%s %ld", separator, s->name, s->Agreed(field));
+      separator = ", ";
+    }
+    if (withCmd) std::printf(", %s %ld", cmd.name, cmd.Agreed(field));
+    std::printf("\n");
+  };
+  printCounts("files visited", files, false);
+  printCounts("packages copied", copied, false);
+  printCounts("system folder holds", held, existing);
   for (const Series* s : order) PrintSeries(*s);
   if (existing) PrintSeries(cmd);
   for (const Series* s : {&floor, &queue, &run, &again}) PrintPhases(*s);
