@@ -2,12 +2,23 @@
 # Installs what is missing, builds both architectures and runs every test on
 # both: ctest in build/x86_64 and in build/i686, each with a fresh Wine prefix
 # of its own kind, on Xvfb unless DISPLAY is set. Fails if either fails.
+#
+#   scripts/test.sh [ARCH...] [-- CTEST-ARGS...]
+#
+# narrows a run while working on one thing: only the architectures named, and
+# ctest's own selection (-R regex, say). CI and the README call it bare.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/common.sh"
 
+archs=()
+while (($#)) && [[ $1 != -- ]]; do archs+=("$1"); shift; done
+(($#)) && shift
+ctest_args=("$@")
+[[ ${#archs[@]} -gt 0 ]] || archs=(x86_64 i686)
+
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" "${archs[@]}"
 
 # Mounting needs root (CI runs as root); others go through sudo.
 sudo=()
@@ -75,7 +86,7 @@ run_tests() {
   # now and then Wine 8 cannot start a process at all ("failed to map the
   # shared user data"), and that process's test then sees no desktop. The
   # first failure's output stays in the log.
-  (cd "$build" && ctest --output-on-failure --timeout 120 -j2 --repeat until-pass:2 </dev/null) ||
+  (cd "$build" && ctest --output-on-failure --timeout 120 -j2 --repeat until-pass:2 "${ctest_args[@]}" </dev/null) ||
     status=$?
   wineserver -k >/dev/null 2>&1 || true
   unmount_small_volume
@@ -84,11 +95,11 @@ run_tests() {
 }
 
 failed=()
-for arch in x86_64 i686; do
+for arch in "${archs[@]}"; do
   run_tests "$arch" || failed+=("$arch")
 done
 if ((${#failed[@]})); then
   echo "test.sh: tests failed on ${failed[*]}" >&2
   exit 1
 fi
-echo "test.sh: every test passed on x86_64 and i686"
+echo "test.sh: every test passed on ${archs[*]}"
