@@ -4,10 +4,11 @@
 #include <variant>
 
 #include "toolkit/application.h"
+#include "toolkit/fileholders.h"
+#include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/foldernames.h"
 #include "toolkit/msgdialog.h"
-#include "toolkit/fileops.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
@@ -19,8 +20,8 @@ namespace {
 // display; a width of 0 sizes a label to its text.
 
 using Handler = void (TForm1::*)(TObject*);
-using Slot = std::variant<TLabel* TForm1::*, TButton* TForm1::*, TDriveComboBox* TForm1::*,
-                          TDirectoryListBox* TForm1::*>;
+using Slot = std::variant<TLabel * TForm1::*, TButton * TForm1::*, TDriveComboBox * TForm1::*,
+                          TDirectoryListBox * TForm1::*>;
 
 // kPathEllipsis: a label showing paths keeps their start and file name in view.
 enum Flags : unsigned {
@@ -43,14 +44,14 @@ struct ControlRow {
 };
 
 const ControlRow kDialogRows[] = {
-    {&TForm1::Label1, "Label1", "Vardex components (c) the Vardex project", 7,
-     288, 0, 13, -1, kNone, nullptr},
+    {&TForm1::Label1, "Label1", "Vardex components (c) the Vardex project", 7, 288, 0, 13, -1,
+     kNone, nullptr},
     {&TForm1::Label2, "Label2", "https://vardex.example.com", 7, 312, 0, 13, -1, kNone, nullptr},
 };
 
 const ControlRow kPage1Rows[] = {
-    {&TForm1::Label3, "Label3", "Please select Vardex unzipped directory:", 8, 16, 0, 13, -1,
-     kNone, nullptr},
+    {&TForm1::Label3, "Label3", "Please select Vardex unzipped directory:", 8, 16, 0, 13, -1, kNone,
+     nullptr},
     {&TForm1::DriveComboBox1, "DriveComboBox1", "", 8, 40, 284, 19, 0, kNone, nullptr},
     {&TForm1::DirectoryListBox1, "DirectoryListBox1", "", 8, 64, 284, 129, 1, kNone, nullptr},
     {&TForm1::Button3, "Button3", "Next >>", 216, 208, 75, 25, 2, kNone, &TForm1::Button3Click},
@@ -58,10 +59,9 @@ const ControlRow kPage1Rows[] = {
 };
 
 const ControlRow kPage2Rows[] = {
-    {&TForm1::Label5, "Label5", "Please select Windows System directory:", 8, 16, 0, 13, -1,
-     kNone, nullptr},
-    {&TForm1::Button11, "Button11", "Next >>", 216, 208, 75, 25, 0, kNone,
-     &TForm1::Button11Click},
+    {&TForm1::Label5, "Label5", "Please select Windows System directory:", 8, 16, 0, 13, -1, kNone,
+     nullptr},
+    {&TForm1::Button11, "Button11", "Next >>", 216, 208, 75, 25, 0, kNone, &TForm1::Button11Click},
     {&TForm1::DriveComboBox2, "DriveComboBox2", "", 8, 40, 233, 19, 1, kNone, nullptr},
     {&TForm1::DirectoryListBox2, "DirectoryListBox2", "", 8, 64, 233, 129, 2, kNone, nullptr},
     {&TForm1::Button1, "Button1", "<< Back", 135, 208, 75, 25, 3, kNone, &TForm1::Button1Click},
@@ -114,9 +114,8 @@ TControl* MakeControl(TForm1& form, TControl* parent, const ControlRow& row) {
     TControl* parent;
     const ControlRow& row;
     TControl* operator()(TLabel* TForm1::*slot) const {
-      auto* label = form.Make<TLabel>(parent, row.caption,
-                                      row.flags & kCentered ? TLabel::Align::Center
-                                                            : TLabel::Align::Left);
+      auto* label = form.Make<TLabel>(
+          parent, row.caption, row.flags & kCentered ? TLabel::Align::Center : TLabel::Align::Left);
       label->Place(row.left, row.top, row.width, row.height);
       if (row.flags & kPathEllipsis) label->EllipsizePaths();
       return form.*slot = label;
@@ -144,7 +143,7 @@ TControl* MakeControl(TForm1& form, TControl* parent, const ControlRow& row) {
   TControl* control = std::visit(Maker{form, parent, row}, row.slot);
   control->Name = row.name;
   control->TabOrder = row.tabOrder < 0 ? 0 : row.tabOrder;
-  if (row.width > 0 && !std::holds_alternative<TLabel* TForm1::*>(row.slot))
+  if (row.width > 0 && !std::holds_alternative<TLabel * TForm1::*>(row.slot))
     control->SetDesignBounds(row.left, row.top, row.width, row.height);
   return control;
 }
@@ -211,9 +210,9 @@ void TForm1::FormActivate(TObject*) {
 
 namespace {
 
-const char kDoneMessage[] = "Setup done.";
-const char kInstallHint[] =
-    "Now you have to install Vardex design packages in your Borland environment";
+// A package that another program holds for a moment is tried again once,
+// after this long for all of them.
+constexpr DWORD kHoldPause = 1000;
 
 // `name`: the file-name part of a path.
 bool IsPackageFile(const char* name) {
@@ -221,45 +220,7 @@ bool IsPackageFile(const char* name) {
   return dot && std::strlen(dot) == 4 && (AsciiSameText(dot, ".bpl") || AsciiSameText(dot, ".dpl"));
 }
 
-std::string Counted(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// One entry of the report: a path, what was done with it, and the system's
-// reason; the first entry of a section brings its heading.
-std::string Entry(const char* heading, bool first, const std::string& what, DWORD error) {
-  return (first ? std::string(heading) + "\n\n" : std::string()) + what + ":\n" +
-         SystemErrorText(error);
-}
-
 }  // namespace
-
-TMessage RunReport::Message() const {
-  TMessage message;
-  message.text = std::to_string(copied) + " of " + std::to_string(total) +
-                 " package files were copied";
-  if (inPlace > 0) message.text += ", " + std::to_string(inPlace) + " were already in place";
-  message.text += ".";
-  if (!unreadFolders.empty())
-    message.text += " " + Counted(unreadFolders.size(), "folder", "folders") + " could not be read.";
-  if (!unusableNames.empty())
-    message.text += " " + Counted(unusableNames.size(), "name", "names") +
-                    " cannot be written in this system's code page.";
-  if (!failures.empty()) message.text += " These could not be copied:";
-  for (const CopyFailure& f : failures)
-    message.entries.push_back(Entry("", false, f.source + "\nto " + f.target, f.error));
-  for (const PathProblem& p : unreadFolders)
-    message.entries.push_back(Entry("These folders could not be read; packages in them were not looked for:",
-                                    &p == &unreadFolders.front(), p.path, p.error));
-  for (const PathProblem& p : unusableNames)
-    message.entries.push_back(
-        Entry("These names cannot be written in this system's code page and were skipped:",
-              &p == &unusableNames.front(), p.path, p.error));
-  message.more = [](size_t left) {
-    return "... and " + std::to_string(left) + " more. Press Ctrl+C to copy the whole report.";
-  };
-  return message;
-}
 
 void TForm1::Button4Click(TObject*) {
   Button4->SetEnabled(false);
@@ -270,14 +231,12 @@ void TForm1::Button4Click(TObject*) {
   report_ = RunReport();
   try {
     // A copy: a change on page 1 during the walk does not reach it.
-    const std::string components = DirectoryListBox1->Directory();
-    ScanFolder(components);
+    report_.searched = DirectoryListBox1->Directory();
+    ScanFolder(report_.searched);
     Label4->Update();  // the last path visited shows before the copying starts
     CopyPackages();
     PackageList.reset();
-    if (report_.Complete()) MessageDlg(kDoneMessage, TMsgDlgType::mtWarning);
-    else MessageDlg(report_.Message(), TMsgDlgType::mtError);
-    ShowMessage(kInstallHint);
+    report_.Show();
   } catch (...) {
     // The failure still reaches the exception display, but the page is idle
     // again first.
@@ -296,6 +255,7 @@ void TForm1::CopyPackages() {
   // A target that the system directory does not hold is no package's own
   // file: only the others are opened to compare.
   const TFolderNames present(folder);
+  std::vector<CopyFailure> held;  // by a program that may let go in a moment
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
     const std::string name = ExtractFileName(source);
@@ -304,10 +264,39 @@ void TForm1::CopyPackages() {
     if (present.MayHold(name) && SameFile(source, target)) {
       ++report_.inPlace;
     } else if (const DWORD error = CopyFileReplacing(source, target)) {
-      report_.failures.push_back({source, target, error});
+      (MayBeInUse(error) ? held : report_.failures).push_back({source, target, error, {}});
     } else {
       ++report_.copied;
+      // A package of the same name met later has taken the place: one met
+      // earlier, tried again, would put the older of the two back.
+      for (auto it = held.begin(); it != held.end();) {
+        if (!SameFile(it->target, target)) {
+          ++it;
+          continue;
+        }
+        report_.failures.push_back(*it);
+        it = held.erase(it);
+      }
     }
+  }
+  if (!held.empty()) TryAgain(std::move(held));
+}
+
+// The copies that a program held are tried again once it may have let go;
+// the dialog keeps answering meanwhile. A copy that fails again names the
+// programs that hold its target, where the system can tell.
+void TForm1::TryAgain(std::vector<CopyFailure> held) {
+  Label4->SetCaption(TryingAgainCaption(held.size()));
+  Label4->Update();
+  Application->HandleMessagesFor(kHoldPause);
+  for (CopyFailure& f : held) {
+    f.error = CopyFileReplacing(f.source, f.target);
+    if (!f.error) {
+      ++report_.copied;
+      continue;
+    }
+    if (MayBeInUse(f.error)) f.holders = ProgramsUsing(f.target);
+    report_.failures.push_back(std::move(f));
   }
 }
 

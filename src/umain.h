@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runreport.h"
 #include "toolkit/button.h"
 #include "toolkit/dirlistbox.h"
 #include "toolkit/drivecombobox.h"
@@ -13,36 +14,6 @@
 #include "toolkit/label.h"
 #include "toolkit/pagecontrol.h"
 #include "toolkit/stringlist.h"
-
-#include "toolkit/msgdialog.h"
-
-// What one run came to: its copies, and what the walk could not look at.
-struct CopyFailure {
-  std::string source;
-  std::string target;
-  DWORD error;
-};
-
-struct PathProblem {
-  std::string path;  // with "?" for characters the code page cannot spell
-  DWORD error;
-};
-
-struct RunReport {
-  int total = 0;
-  int copied = 0;
-  int inPlace = 0;  // found inside the system directory: the file is its own target
-  std::vector<CopyFailure> failures;
-  std::vector<PathProblem> unreadFolders;  // their packages were never looked for
-  std::vector<PathProblem> unusableNames;  // folders and package files the code page cannot name
-
-  // Whether every package found is in place and every folder was read.
-  bool Complete() const {
-    return failures.empty() && unreadFolders.empty() && unusableNames.empty();
-  }
-  // The report shown when the run is not complete.
-  TMessage Message() const;
-};
 
 class TForm1 : public TForm {
  public:
@@ -86,6 +57,7 @@ class TForm1 : public TForm {
 
   void SwitchPage(TTabSheet* target);
   void CopyPackages();
+  void TryAgain(std::vector<CopyFailure> held);
   void EndRun();
 
   std::string ownFileName_;

@@ -71,6 +71,16 @@ void TApplication::HandleMessage() {
   if (!ProcessMessage()) WaitMessage();
 }
 
+void TApplication::HandleMessagesFor(DWORD milliseconds) {
+  const DWORD start = Sys().GetTickCount();
+  for (;;) {
+    ProcessMessages();
+    const DWORD waited = Sys().GetTickCount() - start;
+    if (waited >= milliseconds) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - waited, QS_ALLINPUT);
+  }
+}
+
 bool TApplication::ProcessMessage() {
   MSG msg;
   if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;

@@ -32,6 +32,8 @@ class TApplication : public TControl {
   void ProcessMessages();
   // Handles one message, waiting for one if none is there.
   void HandleMessage();
+  // Handles messages as they come for `milliseconds`, then returns.
+  void HandleMessagesFor(DWORD milliseconds);
   void Terminate();
   bool Terminated() const { return terminated_; }
 

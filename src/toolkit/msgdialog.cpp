@@ -11,6 +11,7 @@ std::string TMessage::Shown(size_t shown) const {
   std::string result = text;
   for (size_t i = 0; i < shown && i < entries.size(); ++i) result += "\n\n" + entries[i];
   if (shown < entries.size() && more) result += "\n\n" + more(entries.size() - shown);
+  if (!closing.empty()) result += "\n\n" + closing;
   return result;
 }
 
@@ -235,7 +236,7 @@ void MessageDlg(const TMessage& message, TMsgDlgType type) {
 }
 
 void MessageDlg(const std::string& message, TMsgDlgType type) {
-  MessageDlg(TMessage{message, {}, nullptr}, type);
+  MessageDlg(TMessage{message, {}, nullptr, {}}, type);
 }
 
 void ShowMessage(const std::string& message) { MessageDlg(message, TMsgDlgType::mtCustom); }

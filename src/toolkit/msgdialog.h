@@ -25,9 +25,10 @@ struct TMessage {
   std::string text;
   std::vector<std::string> entries;
   std::function<std::string(size_t left)> more;
+  std::string closing;  // after the entries and the line for the rest, if not empty
 
-  // The message with the first `shown` entries, and the line for the rest
-  // when there are any.
+  // The message with the first `shown` entries, the line for the rest when
+  // there are any, and the closing line.
   std::string Shown(size_t shown) const;
   std::string Full() const { return Shown(entries.size()); }
 };

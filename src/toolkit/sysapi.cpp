@@ -1,6 +1,7 @@
 #include "toolkit/sysapi.h"
 
 #include <string>
+#include <type_traits>
 
 SystemApi& Sys() {
   static SystemApi api;
@@ -40,6 +41,24 @@ void RestrictDllSearch() {
   // imports only DLLs that the system loads from its own folder anyway, and
   // loads any other by its full path (LoadSystemLibrary).
   if (Sys().SetDllDirectory) Sys().SetDllDirectory("");
+}
+
+const RestartManagerApi& SystemRestartManager() {
+  static const RestartManagerApi api = [] {
+    RestartManagerApi loaded;
+    const HMODULE module = LoadSystemLibrary("rstrtmgr.dll");
+    if (!module) return loaded;
+    const auto find = [module](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+          reinterpret_cast<void*>(GetProcAddress(module, name)));
+    };
+    find(loaded.StartSession, "RmStartSession");
+    find(loaded.RegisterResources, "RmRegisterResources");
+    find(loaded.GetList, "RmGetList");
+    find(loaded.EndSession, "RmEndSession");
+    return loaded;
+  }();
+  return api;
 }
 
 DWORD APIENTRY SystemWNetGetConnection(LPCSTR localName, LPSTR remoteName, LPDWORD length) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h, whose types they use
+#include <restartmanager.h>
 #include <winnetwk.h>
 
 // The network provider's WNetGetConnectionA, loaded from the system folder on
@@ -27,6 +29,17 @@ void RestrictDllSearch();
 // of the 32-bit one that wraps: right while readings come less than 49.7 days
 // apart.
 ULONGLONG ExtendTickCount(ULONGLONG latest, DWORD now);
+
+// The Restart Manager (Windows Vista and later), which tells the programs
+// that hold a file: its calls are null where the system has none.
+struct RestartManagerApi {
+  decltype(&::RmStartSession) StartSession = nullptr;
+  decltype(&::RmRegisterResources) RegisterResources = nullptr;
+  decltype(&::RmGetList) GetList = nullptr;
+  decltype(&::RmEndSession) EndSession = nullptr;
+};
+// The system's, loaded from the system folder on first use.
+const RestartManagerApi& SystemRestartManager();
 
 using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
 using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCSTR);
@@ -76,6 +89,7 @@ struct SystemApi {
   SetDllDirectoryFunction SetDllDirectory =
       Kernel32Function<SetDllDirectoryFunction>("SetDllDirectoryA");
   decltype(&::LoadLibraryExA) LoadLibraryEx = ::LoadLibraryExA;
+  const RestartManagerApi& (*RestartManager)() = SystemRestartManager;
 };
 
 SystemApi& Sys();

@@ -98,7 +98,8 @@ struct Picture {
 
 Picture DialogPicture(HWND dialog, int cell) {
   Canvas canvas(dialog);
-  SendMessageA(dialog, WM_PRINT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT | PRF_ERASEBKGND);
+  SendMessageA(dialog, WM_PRINT, reinterpret_cast<WPARAM>(canvas.Dc()),
+               PRF_CLIENT | PRF_ERASEBKGND);
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (!(GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
     RECT at;
@@ -116,17 +117,19 @@ Picture DialogPicture(HWND dialog, int cell) {
   picture.ink.assign(static_cast<size_t>(columns * rows), false);
   for (LONG y = 0; y < canvas.Height(); ++y)
     for (LONG x = 0; x < canvas.Width(); ++x)
-      if (canvas.Inked(x, y)) picture.ink[static_cast<size_t>(y / cell * columns + x / cell)] = true;
+      if (canvas.Inked(x, y))
+        picture.ink[static_cast<size_t>(y / cell * columns + x / cell)] = true;
   return picture;
 }
 
 // A report of `n` entries of three lines each, as a run writes it.
 TMessage LongReport(size_t n) {
-  TMessage m{"0 of 40 package files were copied. These could not be copied:", {}, nullptr};
+  TMessage m{"0 of 40 package files were copied. These could not be copied:", {}, nullptr, {}};
   for (size_t i = 0; i < n; ++i)
     m.entries.push_back("C:\\lib\\Pkg" + std::to_string(i) + ".bpl\nto C:\\WINDOWS\\system32\\Pkg" +
                         std::to_string(i) + ".bpl:\nAccess denied.");
   m.more = [](size_t left) { return "... and " + std::to_string(left) + " more."; };
+  m.closing = "Close the programs named above and run setup again.";
   return m;
 }
 
@@ -244,7 +247,9 @@ TEST_F(MessageDialog, LongListShowsWholeEntriesWithinTheWorkArea) {
   while (fitting < report.entries.size() && report.Shown(fitting) != shown) ++fitting;
   ASSERT_LT(fitting, report.entries.size()) << "not whole entries and a closing line:\n" << shown;
   EXPECT_GT(fitting, 0u);
-  EXPECT_NE(shown.find("... and " + std::to_string(40 - fitting) + " more."), std::string::npos);
+  EXPECT_NE(shown.find("... and " + std::to_string(40 - fitting) + " more.\n\n" + report.closing),
+            std::string::npos)
+      << "the closing line follows the line for the rest";
 }
 
 TEST_F(MessageDialog, CtrlCCopiesTheCaptionAndTheWholeMessage) {
@@ -278,7 +283,8 @@ TEST_F(MessageDialog, AMessageLooksTheSameInADialogThatShowedAnotherBefore) {
   // and a long report here, leaves nothing behind.
   StartDialog();
   std::vector<Picture> pictures;
-  AnswerDialogs([&](const SeenDialog&) { pictures.push_back(DialogPicture(GetActiveWindow(), 4)); });
+  AnswerDialogs(
+      [&](const SeenDialog&) { pictures.push_back(DialogPicture(GetActiveWindow(), 4)); });
   ShowMessage("Install the design packages.");
   MessageDlg(LongReport(3), TMsgDlgType::mtError);
   ShowMessage("Install the design packages.");

@@ -8,6 +8,7 @@
 
 #include "dir_fixture.h"
 #include "gui_fixture.h"
+#include "runreport.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
@@ -255,14 +256,40 @@ TEST_F(SetupRun, CollectsPackageFilesByExtensionAndAttributes) {
   EXPECT_FALSE(app_->Terminated());
 }
 
-TEST_F(SetupRun, EmptyTreeCopiesNothingAndStillReports) {
-  TempDir tree, target;
-  tree.Folder("empty\\inner");
-  RunSetup(tree.Path(), target.Path());
-  EXPECT_TRUE(FilesIn(target.Path()).empty());
-  EXPECT_EQ(labelAtFirstMessage_, "-");
-  ExpectDoneMessages();
-  ExpectIdle();
+// A tree without a package file is no library: nothing was installed, and
+// the user is told which folder was searched instead of "Setup done.".
+TEST_F(SetupRun, TreeWithoutPackagesSaysSoAndNamesTheFolder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> folders, files;
+  };
+  const Case cases[] = {
+      {"empty", {"empty\\inner"}, {}},
+      {"sources and units", {}, {"source\\Vardex.pas", "lib\\Win32\\Vardex.dcu"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tree, target;
+    for (const char* folder : c.folders) tree.Folder(folder);
+    for (const char* file : c.files) tree.File(file);
+    labelAtFirstMessage_.clear();
+    RunSetup(tree.Path(), target.Path());
+    EXPECT_TRUE(FilesIn(target.Path()).empty());
+    if (c.files.empty()) {
+      EXPECT_EQ(labelAtFirstMessage_, "-");
+    }
+    const size_t first = Dialogs().size() - 2;
+    ASSERT_GE(Dialogs().size(), 2u);
+    EXPECT_EQ(Dialogs()[first].caption, "Error");
+    EXPECT_TRUE(Dialogs()[first].hasIcon);
+    EXPECT_EQ(Dialogs()[first].text,
+              "The folder " + tree.Path() +
+                  " and its subfolders hold no package file (\".bpl\", \".dpl\"): nothing was "
+                  "installed. Go back to the first page and choose the folder of the unpacked "
+                  "Vardex library.");
+    EXPECT_EQ(Dialogs()[first + 1].text, kHint);
+    ExpectIdle();
+  }
 }
 
 TEST_F(SetupRun, SameNameInTwoFoldersLeavesTheOneMetLater) {
@@ -366,6 +393,271 @@ TEST_F(SetupRun, FailedCopiesAreReportedAndTheRestStillCopied) {
   ExpectNoTemporaryCopy(target.Path());
   EXPECT_EQ(Dialogs()[1].text, kHint);
   ExpectIdle();
+}
+
+// Another program that has a file open without sharing (tests/holder).
+class Holder {
+ public:
+  explicit Holder(const std::string& path) {
+    static int count = 0;
+    const std::string id =
+        "vardex-holder-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+    held_ = CreateEventA(nullptr, TRUE, FALSE, (id + "-held").c_str());
+    letGo_ = CreateEventA(nullptr, TRUE, FALSE, (id + "-let-go").c_str());
+    char own[MAX_PATH];
+    GetModuleFileNameA(nullptr, own, MAX_PATH);
+    const std::string exe = JoinPath(std::string(own, LastSeparator(own)), "holder.exe");
+    std::string command = "\"" + exe + "\" \"" + path + "\" " + id + "-held " + id + "-let-go";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process_))
+      return;
+    const HANDLE either[] = {held_, process_.hProcess};
+    holding_ = WaitForMultipleObjects(2, either, FALSE, 60000) == WAIT_OBJECT_0;
+  }
+  ~Holder() {
+    LetGo();
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    CloseHandle(held_);
+    CloseHandle(letGo_);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool Holding() const { return holding_; }
+  // Returns once the file is closed: the program has ended.
+  void LetGo() {
+    SetEvent(letGo_);
+    if (process_.hProcess) WaitForSingleObject(process_.hProcess, 60000);
+  }
+  RM_UNIQUE_PROCESS Process() const {
+    RM_UNIQUE_PROCESS p = {process_.dwProcessId, {}};
+    FILETIME exited, kernel, user;
+    GetProcessTimes(process_.hProcess, &p.ProcessStartTime, &exited, &kernel, &user);
+    return p;
+  }
+
+ private:
+  HANDLE held_ = nullptr, letGo_ = nullptr;
+  PROCESS_INFORMATION process_ = {};
+  bool holding_ = false;
+};
+
+// A window that notes whether a message posted to it was handled before the
+// run's first message dialog existed.
+struct EarlyMessageProbe {
+  static inline bool handledEarly = false;
+  HWND window = nullptr;
+  EarlyMessageProbe() {
+    handledEarly = false;
+    WNDCLASSA c = {};
+    c.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) WINAPI -> LRESULT {
+      if (msg == WM_APP) handledEarly = !Application->MessageForm();
+      return DefWindowProcA(h, msg, w, l);
+    };
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = "EarlyMessageProbe";
+    RegisterClassA(&c);
+    window = CreateWindowExA(0, c.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             c.hInstance, nullptr);
+  }
+  ~EarlyMessageProbe() { DestroyWindow(window); }
+};
+
+// A package that another program holds at the first try is tried once more,
+// a moment later, while the dialog goes on answering; here the program lets
+// go as soon as the first try has failed.
+TEST_F(SetupRun, PackageHeldForAMomentIsTriedAgainAndCopied) {
+  TempDir tree, target;
+  tree.File("Held.bpl", "new held");
+  tree.File("Ok.bpl", "ok");
+  target.File("Held.bpl", "old held");
+  Holder holder(target / "Held.bpl");
+  ASSERT_TRUE(holder.Holding());
+  EarlyMessageProbe probe;
+  static Holder* letGo;
+  static HWND probeWindow;
+  static std::string held;
+  static int refused;
+  letGo = &holder;
+  probeWindow = probe.window;
+  held = target / "Held.bpl";
+  refused = 0;
+  Sys().MoveFileEx = [](LPCSTR from, LPCSTR to, DWORD flags) WINAPI -> BOOL {
+    if (Recorder::Move(from, to, flags)) return TRUE;
+    const DWORD error = GetLastError();
+    if (held == to && refused++ == 0) {
+      letGo->LetGo();
+      PostMessageA(probeWindow, WM_APP, 0, 0);
+    }
+    SetLastError(error);
+    return FALSE;
+  };
+
+  RunSetup(tree.Path(), target.Path());
+
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(ReadFile(target / "Held.bpl"), "new held");
+  EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
+  ExpectDoneMessages();
+  EXPECT_EQ(labelAtFirstMessage_, TryingAgainCaption(1));
+  EXPECT_TRUE(EarlyMessageProbe::handledEarly) << "no messages handled while waiting to try again";
+  ExpectNoTemporaryCopy(target.Path());
+  ExpectIdle();
+}
+
+// Held past the second try: the package is reported as today, since this
+// system's Restart Manager names no program, and the old one stays whole.
+// A run where nothing was held shows no second try.
+TEST_F(SetupRun, PackageHeldLongerIsReportedAfterTheSecondTry) {
+  TempDir tree, target;
+  tree.File("Held.bpl", "new held");
+  tree.File("Ok.bpl", "ok");
+  target.File("Held.bpl", "old held");
+  Holder holder(target / "Held.bpl");
+  ASSERT_TRUE(holder.Holding());
+  static int tries;
+  tries = 0;
+  Sys().CopyFile = [](LPCSTR from, LPCSTR to, BOOL failIfExists) WINAPI -> BOOL {
+    tries += ExtractFileName(from) == "Held.bpl";
+    return Recorder::Copy(from, to, failIfExists);
+  };
+
+  RunSetup(tree.Path(), target.Path());
+  holder.LetGo();
+
+  EXPECT_EQ(tries, 2);
+  EXPECT_EQ(ReadFile(target / "Held.bpl"), "old held");
+  EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
+  ASSERT_EQ(Dialogs().size(), 2u);
+  const std::string& report = Dialogs()[0].text;
+  EXPECT_EQ(report, "1 of 2 package files were copied. These could not be copied:\n\n" +
+                        tree / "Held.bpl" + "\nto " + target / "Held.bpl" + ":\n" +
+                        SystemErrorText(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(labelAtFirstMessage_, TryingAgainCaption(1));
+  ExpectNoTemporaryCopy(target.Path());
+  ExpectIdle();
+
+  tree.File("Held.bpl", "newer held");
+  labelAtFirstMessage_.clear();
+  RunSetup(tree.Path(), target.Path());
+  EXPECT_EQ(ReadFile(target / "Held.bpl"), "newer held");
+  EXPECT_EQ(labelAtFirstMessage_.find(TryingAgainCaption(1)), std::string::npos);
+}
+
+// What the Restart Manager says of a package in use, faked: the programs it
+// names go into the package's entry with their program files, read from the
+// running processes, and the report ends asking to close them. Where it
+// names no one or a call fails, the entry is as without it.
+struct FakeRestartManager {
+  static inline std::vector<RM_PROCESS_INFO> holders;
+  static inline std::vector<std::wstring> registered;
+  static inline const char* failing = "";
+  static inline int sessions = 0;
+
+  static const RestartManagerApi& Api() {
+    static const RestartManagerApi api = {StartSession, RegisterResources, GetList, EndSession};
+    return api;
+  }
+  static DWORD WINAPI StartSession(DWORD* session, DWORD, WCHAR key[]) {
+    if (std::string(failing) == "RmStartSession") return ERROR_OUTOFMEMORY;
+    *session = 7;
+    key[0] = L'\0';
+    ++sessions;
+    return ERROR_SUCCESS;
+  }
+  static DWORD WINAPI RegisterResources(DWORD, UINT n, LPCWSTR files[], UINT, RM_UNIQUE_PROCESS[],
+                                        UINT, LPCWSTR[]) {
+    for (UINT i = 0; i < n; ++i) registered.push_back(files[i]);
+    return std::string(failing) == "RmRegisterResources" ? ERROR_BAD_ARGUMENTS : ERROR_SUCCESS;
+  }
+  // Sizes first, then fills, as the real one does.
+  static DWORD WINAPI GetList(DWORD, UINT* needed, UINT* count, RM_PROCESS_INFO list[],
+                              LPDWORD reasons) {
+    if (std::string(failing) == "RmGetList") return ERROR_ACCESS_DENIED;
+    *needed = static_cast<UINT>(holders.size());
+    *reasons = 0;
+    if (*count < holders.size()) return ERROR_MORE_DATA;
+    std::copy(holders.begin(), holders.end(), list);
+    *count = static_cast<UINT>(holders.size());
+    return ERROR_SUCCESS;
+  }
+  static DWORD WINAPI EndSession(DWORD) {
+    --sessions;
+    return ERROR_SUCCESS;
+  }
+};
+
+TEST_F(SetupRun, ProgramsHoldingAPackageAreNamedWhereTheSystemTells) {
+  TempDir tree, target;
+  tree.File("Held.bpl", "new held");
+  target.File("Held.bpl", "old held");
+  Holder holder(target / "Held.bpl");
+  ASSERT_TRUE(holder.Holding());
+  const RM_UNIQUE_PROCESS ide = holder.Process();
+  RM_UNIQUE_PROCESS self = {GetCurrentProcessId(), {}};
+  FILETIME exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &self.ProcessStartTime, &exited, &kernel, &user);
+  RM_UNIQUE_PROCESS reused = ide;
+  reused.ProcessStartTime.dwLowDateTime ^= 1;
+  char own[MAX_PATH];
+  GetModuleFileNameA(nullptr, own, MAX_PATH);
+  const std::string ownFile = ExtractFileName(own);
+  const auto info = [](RM_UNIQUE_PROCESS process, const wchar_t* name) {
+    RM_PROCESS_INFO i = {};
+    i.Process = process;
+    lstrcpynW(i.strAppName, name, CCH_RM_MAX_APP_NAME);
+    return i;
+  };
+  struct Case {
+    const char* name;
+    std::vector<RM_PROCESS_INFO> holders;
+    const char* failing;
+    std::string inUseBy;  // "": the entry as without a Restart Manager
+  };
+  const Case cases[] = {
+      {"one holder", {info(ide, L"Example IDE")}, "", "Example IDE (holder.exe)"},
+      {"two holders",
+       {info(ide, L"Example IDE"), info(self, L"")},
+       "",
+       "Example IDE (holder.exe), " + ownFile},
+      {"a process id since reused", {info(reused, L"Old IDE")}, "", "Old IDE"},
+      {"no one named", {}, "", ""},
+      {"RmStartSession fails", {info(ide, L"Example IDE")}, "RmStartSession", ""},
+      {"RmRegisterResources fails", {info(ide, L"Example IDE")}, "RmRegisterResources", ""},
+      {"RmGetList fails", {info(ide, L"Example IDE")}, "RmGetList", ""},
+      {"no Restart Manager", {info(ide, L"Example IDE")}, nullptr, ""},
+  };
+  const std::string entry = "0 of 1 package files were copied. These could not be copied:\n\n" +
+                            tree / "Held.bpl" + "\nto " + target / "Held.bpl" + ":\n" +
+                            SystemErrorText(ERROR_SHARING_VIOLATION);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRestartManager::holders = c.holders;
+    FakeRestartManager::registered.clear();
+    FakeRestartManager::failing = c.failing ? c.failing : "";
+    FakeRestartManager::sessions = 0;
+    Sys().RestartManager = c.failing ? FakeRestartManager::Api : +[]() -> const RestartManagerApi& {
+      static const RestartManagerApi none;
+      return none;
+    };
+    RunSetup(tree.Path(), target.Path());
+    ASSERT_GE(Dialogs().size(), 2u);
+    const std::string& report = Dialogs()[Dialogs().size() - 2].text;
+    EXPECT_EQ(report, c.inUseBy.empty() ? entry
+                                        : entry + "\nIn use by: " + c.inUseBy +
+                                              "\n\nClose the programs named above and run "
+                                              "setup again.");
+    if (c.failing && std::string(c.failing) != "RmStartSession") {
+      EXPECT_EQ(FakeRestartManager::registered,
+                std::vector<std::wstring>{Wide(target / "Held.bpl")});
+      EXPECT_EQ(FakeRestartManager::sessions, 0) << "a session left open";
+    }
+  }
+  holder.LetGo();
+  EXPECT_EQ(ReadFile(target / "Held.bpl"), "old held");
 }
 
 // Each step of a copy failing, through the system seam: the copy into the
@@ -878,11 +1170,10 @@ TEST_F(SetupRun, ProgressLinePacingHoldsAcrossTheTickCountWrap) {
     bool shownAtOnce;
   };
   const Step steps[] = {
-      {0xFFFFFFF0, "a", true},
-      {0x00000004, "b", false},  // 20 ms later, across the wrap
-      {0xFFFFFFF0, "c", true},   // read as 49.7 days later
-      {0x00000018, "d", true},   // 40 ms later, across the wrap
-      {0x00000020, "e", false},  // 8 ms later
+      {0xFFFFFFF0, "a", true},  {0x00000004, "b", false},  // 20 ms later, across the wrap
+      {0xFFFFFFF0, "c", true},                             // read as 49.7 days later
+      {0x00000018, "d", true},                             // 40 ms later, across the wrap
+      {0x00000020, "e", false},                            // 8 ms later
   };
   std::string shown = WindowTextOf(label);
   for (const Step& step : steps) {
