@@ -3,7 +3,8 @@
 # Takes the README's pictures from the real program: builds the x86_64
 # setup.exe, runs the end-to-end test on an Xvfb of its own in a Wine prefix of
 # its own (build/shots-wineprefix), and keeps its screenshots of the three
-# pages and the two final messages, cut to the dialog, as PNG files. Rerun it
+# pages and the two final messages, and the message of a run that found no
+# package file, cut to the dialog, as PNG files. Rerun it
 # whenever the dialog changes.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,11 +36,13 @@ rm -rf "$WINEPREFIX"
 make_prefix
 start_wine
 E2E_SHOTS="$shots" bash "$root/tests/e2e/e2e.sh" "$build/setup.exe"
+bash "$root/tests/e2e/no-packages.sh" "$build/setup.exe"
+cp "$build/no-packages-shots/no-packages.png" "$shots/message-no-packages.png"
 
 # The screen around the dialog is the bare root window: trim it away. No
 # time chunks, so that an unchanged picture gives an unchanged file.
 mkdir -p "$out"
-for name in page1-lib page2-target page3 message-done message-reminder; do
+for name in page1-lib page2-target page3 message-done message-reminder message-no-packages; do
   convert "$shots/$name.png" -trim +repage -strip -define png:exclude-chunks=date,time \
     "$out/$name.png"
   echo "screenshots.sh: $out/$name.png"
