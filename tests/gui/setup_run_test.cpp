@@ -445,6 +445,19 @@ class Holder {
   bool holding_ = false;
 };
 
+// A library of two packages, of which another program holds one in the
+// target folder.
+struct HeldPackage {
+  TempDir tree, target;
+  Holder holder{MakeFiles()};
+  std::string MakeFiles() const {
+    tree.File("Held.bpl", "new held");
+    tree.File("Ok.bpl", "ok");
+    target.File("Held.bpl", "old held");
+    return target / "Held.bpl";
+  }
+};
+
 // A window that notes whether a message posted to it was handled before the
 // run's first message dialog existed.
 struct EarlyMessageProbe {
@@ -470,18 +483,15 @@ struct EarlyMessageProbe {
 // a moment later, while the dialog goes on answering; here the program lets
 // go as soon as the first try has failed.
 TEST_F(SetupRun, PackageHeldForAMomentIsTriedAgainAndCopied) {
-  TempDir tree, target;
-  tree.File("Held.bpl", "new held");
-  tree.File("Ok.bpl", "ok");
-  target.File("Held.bpl", "old held");
-  Holder holder(target / "Held.bpl");
-  ASSERT_TRUE(holder.Holding());
+  HeldPackage f;
+  auto &tree = f.tree, &target = f.target;
+  ASSERT_TRUE(f.holder.Holding());
   EarlyMessageProbe probe;
   static Holder* letGo;
   static HWND probeWindow;
   static std::string held;
   static int refused;
-  letGo = &holder;
+  letGo = &f.holder;
   probeWindow = probe.window;
   held = target / "Held.bpl";
   refused = 0;
@@ -512,12 +522,9 @@ TEST_F(SetupRun, PackageHeldForAMomentIsTriedAgainAndCopied) {
 // system's Restart Manager names no program, and the old one stays whole.
 // A run where nothing was held shows no second try.
 TEST_F(SetupRun, PackageHeldLongerIsReportedAfterTheSecondTry) {
-  TempDir tree, target;
-  tree.File("Held.bpl", "new held");
-  tree.File("Ok.bpl", "ok");
-  target.File("Held.bpl", "old held");
-  Holder holder(target / "Held.bpl");
-  ASSERT_TRUE(holder.Holding());
+  HeldPackage f;
+  auto &tree = f.tree, &target = f.target;
+  ASSERT_TRUE(f.holder.Holding());
   static int tries;
   tries = 0;
   Sys().CopyFile = [](LPCSTR from, LPCSTR to, BOOL failIfExists) WINAPI -> BOOL {
@@ -526,7 +533,7 @@ TEST_F(SetupRun, PackageHeldLongerIsReportedAfterTheSecondTry) {
   };
 
   RunSetup(tree.Path(), target.Path());
-  holder.LetGo();
+  f.holder.LetGo();
 
   EXPECT_EQ(tries, 2);
   EXPECT_EQ(ReadFile(target / "Held.bpl"), "old held");
@@ -591,12 +598,10 @@ struct FakeRestartManager {
 };
 
 TEST_F(SetupRun, ProgramsHoldingAPackageAreNamedWhereTheSystemTells) {
-  TempDir tree, target;
-  tree.File("Held.bpl", "new held");
-  target.File("Held.bpl", "old held");
-  Holder holder(target / "Held.bpl");
-  ASSERT_TRUE(holder.Holding());
-  const RM_UNIQUE_PROCESS ide = holder.Process();
+  HeldPackage f;
+  auto &tree = f.tree, &target = f.target;
+  ASSERT_TRUE(f.holder.Holding());
+  const RM_UNIQUE_PROCESS ide = f.holder.Process();
   RM_UNIQUE_PROCESS self = {GetCurrentProcessId(), {}};
   FILETIME exited, kernel, user;
   GetProcessTimes(GetCurrentProcess(), &self.ProcessStartTime, &exited, &kernel, &user);
@@ -630,7 +635,7 @@ TEST_F(SetupRun, ProgramsHoldingAPackageAreNamedWhereTheSystemTells) {
       {"RmGetList fails", {info(ide, L"Example IDE")}, "RmGetList", ""},
       {"no Restart Manager", {info(ide, L"Example IDE")}, nullptr, ""},
   };
-  const std::string entry = "0 of 1 package files were copied. These could not be copied:\n\n" +
+  const std::string entry = "1 of 2 package files were copied. These could not be copied:\n\n" +
                             tree / "Held.bpl" + "\nto " + target / "Held.bpl" + ":\n" +
                             SystemErrorText(ERROR_SHARING_VIOLATION);
   for (const Case& c : cases) {
@@ -656,7 +661,7 @@ TEST_F(SetupRun, ProgramsHoldingAPackageAreNamedWhereTheSystemTells) {
       EXPECT_EQ(FakeRestartManager::sessions, 0) << "a session left open";
     }
   }
-  holder.LetGo();
+  f.holder.LetGo();
   EXPECT_EQ(ReadFile(target / "Held.bpl"), "old held");
 }
 
