@@ -11,8 +11,10 @@
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const HANDLE file = CreateFileA(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  const HANDLE held = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
-  const HANDLE letGo = OpenEventA(SYNCHRONIZE, FALSE, argv[3]);
+  // Made here when nobody waits for them yet: by hand, it holds the file
+  // for its two minutes.
+  const HANDLE held = CreateEventA(nullptr, TRUE, FALSE, argv[2]);
+  const HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, argv[3]);
   if (file == INVALID_HANDLE_VALUE || !held || !letGo) return 1;
   SetEvent(held);
   WaitForSingleObject(letGo, 120000);
