@@ -47,7 +47,7 @@ enum class FolderPicture { Open, Current, Closed };
 
 // One entry of a folder list: what it shows, at which indent level, with
 // which picture, and the path that opening it sets. A name that the code
-// page cannot spell exactly is drawn from `realName` (`text` then holds it
+// page cannot spell exactly is shown from `realName` (`text` then holds it
 // with "?" for what the code page lacks); an entry whose path is empty
 // cannot be opened.
 struct FolderEntry {

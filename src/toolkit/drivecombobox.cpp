@@ -142,9 +142,9 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
 }
 
 void TDriveComboBox::Draw(const DRAWITEMSTRUCT& item) {
-  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
+  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, L"");
   const int side = std::min<int>(item.rcItem.bottom - item.rcItem.top, Form()->Scale(kItemHeight));
-  const std::string text = ComboBoxView(Handle()).Text(static_cast<int>(item.itemID));
+  const std::wstring text = ComboBoxView(Handle()).WideText(static_cast<int>(item.itemID));
   const DriveKind kind = entries_[item.itemID].kind;
   DrawFileItem(item, 2, side, [kind](HDC dc, const RECT& box) { DrawDrivePicture(dc, box, kind); },
                text.c_str());
