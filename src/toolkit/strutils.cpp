@@ -51,6 +51,12 @@ std::string AsciiLowerCase(std::string s) {
   return s;
 }
 
+std::wstring AsciiLowerCase(std::wstring s) {
+  for (wchar_t& c : s)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return s;
+}
+
 bool AsciiSameText(const char* a, const char* b) {
   for (;; ++a, ++b) {
     char x = *a, y = *b;

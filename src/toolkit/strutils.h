@@ -8,6 +8,7 @@
 
 std::string AsciiUpperCase(std::string s);
 std::string AsciiLowerCase(std::string s);
+std::wstring AsciiLowerCase(std::wstring s);
 
 // Equal apart from the case of the 26 ASCII letters.
 bool AsciiSameText(const char* a, const char* b);

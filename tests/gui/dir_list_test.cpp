@@ -214,7 +214,7 @@ TEST_F(DirList, ShareWithoutDriveLetter) {
 
 // File-system flags for every volume, through the seam.
 DWORD volumeFlags = 0;
-BOOL WINAPI FlagsOnly(LPCSTR, LPSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags, LPSTR, DWORD) {
+BOOL WINAPI FlagsOnly(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags, LPWSTR, DWORD) {
   if (flags) *flags = volumeFlags;
   return TRUE;
 }

@@ -101,7 +101,8 @@ Ink TextInk(HFONT font, const std::wstring& text, int width, int height, UINT fo
   GetGlyphIndicesW(canvas.dc(), text.c_str(), static_cast<int>(text.size()), glyphs.data(),
                    GGI_MARK_NONEXISTING_GLYPHS);
   for (size_t i = 0; i < text.size(); ++i)
-    EXPECT_NE(glyphs[i], 0xFFFF) << "no letter " << static_cast<int>(text[i]) << " in the face";
+    if (text[i] >= L' ')  // line ends are no letters
+      EXPECT_NE(glyphs[i], 0xFFFF) << "no letter " << static_cast<int>(text[i]) << " in the face";
   RECT box = {0, 0, width, height};
   SetBkMode(canvas.dc(), TRANSPARENT);
   DrawTextW(canvas.dc(), text.c_str(), -1, &box, format);
