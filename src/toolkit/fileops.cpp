@@ -264,8 +264,8 @@ void ChangeDirectory(const std::string& path) {
 DWORD VolumeFlags(const std::string& path) {
   DWORD flags = 0;
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  const BOOL ok = Sys().GetVolumeInformation(WidePath(VolumeRoot(path)).c_str(), nullptr, 0, nullptr,
-                                             nullptr, &flags, nullptr, 0);
+  const BOOL ok = Sys().GetVolumeInformation(WidePath(VolumeRoot(path)).c_str(), nullptr, 0,
+                                             nullptr, nullptr, &flags, nullptr, 0);
   SetErrorMode(oldMode);
   return ok ? flags : FILE_CASE_PRESERVED_NAMES;
 }

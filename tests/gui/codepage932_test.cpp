@@ -113,7 +113,8 @@ TEST_F(CodePage932, NamesAreDrawnWithTheCodePagesLetters) {
   if (GetACP() != 932) GTEST_SKIP() << "runs in a prefix of code page 932";
   // Near the root, so that the progress line shows a whole path.
   TempDir tree("C:\\"), target;
-  const std::wstring kousei = L"\u69CB\u6210", soft = L"\u30BD\u30D5\u30C8", hyouji = L"\u8868\u793A";
+  const std::wstring kousei = L"\u69CB\u6210", soft = L"\u30BD\u30D5\u30C8",
+                     hyouji = L"\u8868\u793A";
   const std::wstring folder = Wide(tree.Path()) + L"\\" + kousei + L"\\" + soft;
   WideFolder(Wide(tree.Path()) + L"\\" + kousei);
   WideFolder(folder);
@@ -158,7 +159,8 @@ TEST_F(CodePage932, NamesAreDrawnWithTheCodePagesLetters) {
     const HWND line = form_->Label4->Handle();
     wchar_t path[MAX_PATH] = {};
     GetWindowTextW(line, path, MAX_PATH);
-    EXPECT_NE(std::wstring(path).find(L"\u30BD\u30D5\u30C8"), std::wstring::npos) << "a path below the folder";
+    EXPECT_NE(std::wstring(path).find(L"\u30BD\u30D5\u30C8"), std::wstring::npos)
+        << "a path below the folder";
     ExpectDrawn(line, PrintedInk(line), path,
                 DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
   });

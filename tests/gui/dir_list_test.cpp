@@ -314,7 +314,8 @@ TEST_F(DirList, FolderWithoutAShortNameSaysWhyItCannotBeOpened) {
   const std::vector<std::string> before = Texts();
   const int first = static_cast<int>(TreeChain().size());
   const std::vector<std::wstring> held = WideTexts();
-  const int index = static_cast<int>(std::find(held.begin(), held.end(), L"\u0101dir") - held.begin());
+  const int index =
+      static_cast<int>(std::find(held.begin(), held.end(), L"\u0101dir") - held.begin());
   ASSERT_GE(index, first);
   ASSERT_LT(index, static_cast<int>(held.size()));
 
@@ -339,9 +340,13 @@ TEST_F(DirList, FolderWithoutAShortNameSaysWhyItCannotBeOpened) {
 // reads, whether or not the code page spells it: in the subfolders, and in
 // the chain down to a folder reached through short names where it does not.
 TEST_F(DirList, EntriesHoldTheFoldersNamesAsTheyAre) {
-  const std::wstring kousei = L"\u69CB\u6210", soft = L"\u30BD\u30D5\u30C8", hyouji = L"\u8868\u793A";
-  const std::vector<std::wstring> names = {L"Caf\u00E9", L"\u03A9dir", kousei, soft, hyouji,
-                                           L"\u0101dir"};
+  const std::wstring kousei = L"\u69CB\u6210", soft = L"\u30BD\u30D5\u30C8",
+                     hyouji = L"\u8868\u793A";
+  const std::vector<std::wstring> names = {
+      L"Caf\u00E9",                              // code page 1252 alone spells it
+      kousei,       soft, hyouji, L"\u03A9dir",  // 932 alone
+      L"\u0101dir",                              // neither
+  };
   const std::wstring tree = Wide(tree_.Path());
   for (const std::wstring& name : names) WideFolder(tree + L"\\" + name);
   const std::wstring deep = tree + L"\\" + kousei + L"\\" + soft + L"\\" + hyouji;

@@ -184,7 +184,8 @@ TEST_F(DriveCombo, PickingFromTheOpenListByMouseOrLetterApplies) {
   TempDir onM, onN;
   MappedDrive m('m', onM.Path());
   MappedDrive n('n', onN.Path());
-  FakeDrives drives({{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L""}}, {'n', {DRIVE_FIXED, L""}}});
+  FakeDrives drives(
+      {{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L""}}, {'n', {DRIVE_FIXED, L""}}});
   StartDialog();
   TDriveComboBox* combo = form_->DriveComboBox1;
   combo->SetFocus();
