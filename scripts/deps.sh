@@ -17,6 +17,9 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   # the sources of the Japanese locale that the code page 932 tests generate
   locales
+  # a Japanese font, as every Japanese Windows has one: names drawn in that
+  # code page need its letters
+  fonts-vlgothic
   osslsigncode openssl
 )
 backports=bookworm-backports

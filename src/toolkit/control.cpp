@@ -4,8 +4,16 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/strutils.h"
 
 namespace {
+
+// A window's procedure as it was set: asked for through the other kind of
+// call (ANSI or Unicode), the system answers with a stand-in.
+WNDPROC ProcOf(HWND hwnd) {
+  return reinterpret_cast<WNDPROC>(IsWindowUnicode(hwnd) ? GetWindowLongPtrW(hwnd, GWLP_WNDPROC)
+                                                         : GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+}
 
 // The control whose standard window is being created: owner-drawn lists ask
 // their parent for item sizes before CreateWindowEx returns.
@@ -45,7 +53,7 @@ TControl::~TControl() {
     // A standard control gets its own procedure back first: it frees what it
     // keeps per window when it sees the window's last messages.
     if (classProc_)
-      SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
@@ -79,13 +87,14 @@ void TControl::CreateStandard(const char* className, DWORD style, DWORD exStyle,
                               const std::string& text) {
   id_ = NextControlId();
   creating = this;
-  HWND hwnd = CreateWindowExA(exStyle, className, text.c_str(), style | WS_CHILD, 0, 0, 0, 0,
-                              parent_->Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd = CreateWindowExW(exStyle, WidePath(className).c_str(), WidePath(text).c_str(),
+                              style | WS_CHILD, 0, 0, 0, 0, parent_->Handle(),
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                              GetModuleHandleW(nullptr), nullptr);
   creating = nullptr;
   Attach(hwnd);
   classProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
   if (TForm* form = Form()) SetFont(form->Font());
 }
 
@@ -106,8 +115,7 @@ void TControl::Attach(HWND hwnd) {
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {
-  if (!hwnd || reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) != WindowProc)
-    return nullptr;
+  if (!hwnd || ProcOf(hwnd) != WindowProc) return nullptr;
   return reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
@@ -141,7 +149,7 @@ LRESULT TControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TControl::Default(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (classProc_) return CallWindowProcA(classProc_, hwnd_, msg, wParam, lParam);
+  if (classProc_) return CallWindowProcW(classProc_, hwnd_, msg, wParam, lParam);
   return DefWindowProcA(hwnd_, msg, wParam, lParam);
 }
 
@@ -212,9 +220,11 @@ bool TControl::ContainsFocus() const {
 }
 
 std::string TControl::Caption() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd_)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(hwnd_, &text[0], static_cast<int>(text.size()))));
-  return text;
+  // Read as the window holds it: its length in ANSI bytes is not to be had.
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, &text[0], static_cast<int>(text.size()))));
+  bool exact = false;
+  return ToAnsi(text.c_str(), exact);
 }
 
 void TControl::SetCaption(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }

@@ -89,9 +89,12 @@ class TControl : public TObject {
  protected:
   explicit TControl(TControl* parent);
 
-  // Creates a window of a standard class and subclasses it.
+  // Creates a window of a standard class and subclasses it. It is a Unicode
+  // window: what it holds (a caption, an item's text) is the text as it is,
+  // also where the code page cannot spell it, and that is what a screen
+  // reader reads. Its messages reach HandleMessage in their Unicode form.
   void CreateStandard(const char* className, DWORD style, DWORD exStyle, const std::string& text);
-  // Creates a window of one of the layer's own classes.
+  // Creates a window of one of the layer's own classes, an ANSI window.
   void CreateOwn(const char* className, DWORD style, DWORD exStyle, const std::string& text,
                  HWND parentOrOwner);
 

@@ -78,6 +78,12 @@ void ShowRealChainNames(std::vector<FolderEntry>& entries) {
   }
 }
 
+// What an entry shows, and what its item holds for a screen reader to read:
+// the folder's name as it is.
+std::wstring ShownName(const FolderEntry& e) {
+  return e.realName.empty() ? WidePath(e.text) : e.realName;
+}
+
 // Messages through which the list's items are drawn, read or acted on: paint
 // and print, focus, keys, clicks, scrolling, accessibility, and every
 // list-box request (another program may read the items too).
@@ -189,14 +195,18 @@ void TDirectoryListBox::BuildEntries() {
   // ours, and a folder of many subfolders makes many of them.
   Default(WM_SETREDRAW, FALSE, 0);
   Default(LB_RESETCONTENT, 0, 0);
-  // Room for every item at once, not grown item by item.
+  std::vector<std::wstring> names;
   size_t textBytes = 0;
-  for (const FolderEntry& e : entries_) textBytes += e.text.size() + 1;
+  for (const FolderEntry& e : entries_) {
+    names.push_back(ShownName(e));
+    textBytes += (names.back().size() + 1) * sizeof(wchar_t);
+  }
+  // Room for every item at once, not grown item by item.
   Default(LB_INITSTORAGE, entries_.size(), static_cast<LPARAM>(textBytes));
   int current = 0;
-  for (const FolderEntry& e : entries_) {
-    const LRESULT i = Default(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
-    if (e.picture == FolderPicture::Current) current = static_cast<int>(i);
+  for (size_t n = 0; n < entries_.size(); ++n) {
+    const LRESULT i = Default(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[n].c_str()));
+    if (entries_[n].picture == FolderPicture::Current) current = static_cast<int>(i);
   }
   Default(LB_SETCURSEL, static_cast<WPARAM>(current), 0);
   Default(WM_SETREDRAW, TRUE, 0);
@@ -236,9 +246,9 @@ bool TDirectoryListBox::HandleNotification(UINT msg, WPARAM, LPARAM lParam, LRES
 }
 
 void TDirectoryListBox::Draw(const DRAWITEMSTRUCT& item) {
-  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
+  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, L"");
   const FolderEntry& e = entries_[item.itemID];
   DrawFileItem(item, 2 + e.level * Form()->Scale(kIndent), item.rcItem.bottom - item.rcItem.top,
                [&e](HDC dc, const RECT& box) { DrawFolderPicture(dc, box, e.picture); },
-               e.text.c_str(), e.realName.empty() ? nullptr : e.realName.c_str());
+               ShownName(e).c_str(), !e.realName.empty());
 }

@@ -33,13 +33,13 @@ std::optional<DriveKind> DriveKindOf(UINT driveType) {
 
 bool ShowsLabel(DriveKind kind) { return kind != DriveKind::Removable; }
 
-std::string DriveEntryText(char letter, DriveKind kind, const std::string& label,
-                           const std::string& networkName) {
-  std::string text = AsciiLowerCase(std::string(1, letter)) + ":";
+std::wstring DriveEntryText(char letter, DriveKind kind, const std::wstring& label,
+                            const std::wstring& networkName) {
+  std::wstring text = AsciiLowerCase(std::wstring(1, static_cast<wchar_t>(letter))) + L":";
   if (kind == DriveKind::Removable) return text;
   if (kind == DriveKind::Network && !networkName.empty())
-    return text + " " + AsciiLowerCase(networkName);
-  return text + " [" + AsciiLowerCase(label) + "]";
+    return text + L" " + AsciiLowerCase(networkName);
+  return text + L" [" + AsciiLowerCase(label) + L"]";
 }
 
 std::string DrivePart(const std::string& path) {

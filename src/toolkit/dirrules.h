@@ -21,9 +21,10 @@ bool ShowsLabel(DriveKind kind);
 // The selector's text for a drive: the letter in lower case and a colon; for
 // fixed, CD-ROM and RAM drives a blank and the label in brackets; for network
 // drives a blank and the network name, or the bracketed label when no network
-// name is known. Label and network name are lower-cased.
-std::string DriveEntryText(char letter, DriveKind kind, const std::string& label,
-                           const std::string& networkName);
+// name is known. Label and network name are lower-cased, and otherwise as
+// they are, whatever the code page spells.
+std::wstring DriveEntryText(char letter, DriveKind kind, const std::wstring& label,
+                            const std::wstring& networkName);
 
 // "C:" for a path on a drive, "\\server\share" for a UNC path, "" otherwise.
 std::string DrivePart(const std::string& path);
@@ -47,7 +48,7 @@ enum class FolderPicture { Open, Current, Closed };
 
 // One entry of a folder list: what it shows, at which indent level, with
 // which picture, and the path that opening it sets. A name that the code
-// page cannot spell exactly is drawn from `realName` (`text` then holds it
+// page cannot spell exactly is shown from `realName` (`text` then holds it
 // with "?" for what the code page lacks); an entry whose path is empty
 // cannot be opened.
 struct FolderEntry {

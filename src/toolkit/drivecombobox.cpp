@@ -19,27 +19,27 @@ char Lower(char letter) { return AsciiLowerCase(std::string(1, letter))[0]; }
 
 // The volume label of a drive, "" when it cannot be read. A drive without a
 // medium fails at once instead of asking the user to insert one.
-std::string VolumeLabel(const std::string& root) {
-  char label[MAX_PATH + 1] = {};
+std::wstring VolumeLabel(const std::string& root) {
+  wchar_t label[MAX_PATH + 1] = {};
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  const BOOL ok = Sys().GetVolumeInformation(root.c_str(), label, sizeof(label), nullptr, nullptr,
-                                             nullptr, nullptr, 0);
+  const BOOL ok = Sys().GetVolumeInformation(WidePath(root).c_str(), label, MAX_PATH + 1, nullptr,
+                                             nullptr, nullptr, nullptr, 0);
   SetErrorMode(oldMode);
-  return ok ? label : "";
+  return ok ? label : L"";
 }
 
 // The network name that a drive is connected to, "" when none is known.
-std::string NetworkName(char letter) {
-  const std::string local = std::string(1, letter) + ":";
-  std::string remote(MAX_PATH, '\0');
+std::wstring NetworkName(char letter) {
+  const std::wstring local = {static_cast<wchar_t>(letter), L':'};
+  std::wstring remote(MAX_PATH, L'\0');
   DWORD length = static_cast<DWORD>(remote.size());
   DWORD status = Sys().WNetGetConnection(local.c_str(), &remote[0], &length);
   if (status == ERROR_MORE_DATA) {
-    remote.assign(length, '\0');
+    remote.assign(length, L'\0');
     status = Sys().WNetGetConnection(local.c_str(), &remote[0], &length);
   }
-  if (status != NO_ERROR) return "";
-  remote.resize(remote.find('\0'));
+  if (status != NO_ERROR) return L"";
+  remote.resize(remote.find(L'\0'));
   return remote;
 }
 
@@ -65,11 +65,11 @@ void TDriveComboBox::BuildEntries() {
     const std::string root = std::string(1, letter) + ":\\";
     const std::optional<DriveKind> kind = DriveKindOf(Sys().GetDriveType(root.c_str()));
     if (!kind) continue;
-    std::string network, label;
+    std::wstring network, label;
     if (*kind == DriveKind::Network) network = NetworkName(letter);
     if (ShowsLabel(*kind) && network.empty()) label = VolumeLabel(root);
-    const std::string text = DriveEntryText(letter, *kind, label, network);
-    SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring text = DriveEntryText(letter, *kind, label, network);
+    SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     entries_.push_back({letter, *kind});
   }
 }
@@ -142,10 +142,12 @@ bool TDriveComboBox::HandleNotification(UINT msg, WPARAM wParam, LPARAM lParam, 
 }
 
 void TDriveComboBox::Draw(const DRAWITEMSTRUCT& item) {
-  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
+  if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, L"");
   const int side = std::min<int>(item.rcItem.bottom - item.rcItem.top, Form()->Scale(kItemHeight));
-  const std::string text = ComboBoxView(Handle()).Text(static_cast<int>(item.itemID));
+  const std::wstring text = ComboBoxView(Handle()).WideText(static_cast<int>(item.itemID));
+  bool spelled = false;
+  ToAnsi(text.c_str(), spelled);
   const DriveKind kind = entries_[item.itemID].kind;
   DrawFileItem(item, 2, side, [kind](HDC dc, const RECT& box) { DrawDrivePicture(dc, box, kind); },
-               text.c_str());
+               text.c_str(), !spelled);
 }

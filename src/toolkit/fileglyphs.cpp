@@ -117,8 +117,8 @@ void DrawDrivePicture(HDC dc, const RECT& box, DriveKind kind) {
 }
 
 void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
-                  const std::function<void(HDC, const RECT&)>& picture, const char* text,
-                  const wchar_t* wideText) {
+                  const std::function<void(HDC, const RECT&)>& picture, const wchar_t* text,
+                  bool outsideCodePage) {
   HDC dc = item.hDC;
   const RECT& r = item.rcItem;
   const bool selected = item.itemState & ODS_SELECTED;
@@ -132,21 +132,23 @@ void DrawFileItem(const DRAWITEMSTRUCT& item, int pictureLeft, int side,
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-    if (wideText) {
-      // The dialog's face is a bitmap font of the code page alone; its
-      // outline twin, of the same size, has the letters (and the links to
-      // other scripts' fonts) that a name from outside the code page needs.
+    HFONT font = nullptr;
+    HGDIOBJ old = nullptr;
+    if (outsideCodePage) {
+      // The dialog's face may be a bitmap font with the code page's letters
+      // alone (MS Sans Serif is); its outline twin, of the same size and
+      // character set, has the letters (and the links to other scripts'
+      // fonts) that a name from outside the code page needs.
       LOGFONTW face = {};
       GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(face), &face);
       lstrcpynW(face.lfFaceName, kNamesFace, LF_FACESIZE);
-      face.lfCharSet = DEFAULT_CHARSET;
-      HFONT font = CreateFontIndirectW(&face);
-      HGDIOBJ old = SelectObject(dc, font);
-      DrawTextW(dc, wideText, -1, &textBox, format);
+      font = CreateFontIndirectW(&face);
+      old = SelectObject(dc, font);
+    }
+    DrawTextW(dc, text, -1, &textBox, format);
+    if (font) {
       SelectObject(dc, old);
       DeleteObject(font);
-    } else {
-      DrawTextA(dc, text, -1, &textBox, format);
     }
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);

@@ -2,8 +2,7 @@
 
 #include <cwchar>
 
-#include "toolkit/fileops.h"
-#include "toolkit/filesearch.h"
+#include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
 namespace {

@@ -155,14 +155,6 @@ std::string ShortLastComponent(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring WidePath(const std::string& path) {
-  const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::wstring wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
-  if (size > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], size);
-  wide.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
-  return wide;
-}
-
 std::string AnsiPath(const std::wstring& path) {
   bool exact = false;
   std::string ansi = ToAnsi(path.c_str(), exact);
@@ -272,8 +264,8 @@ void ChangeDirectory(const std::string& path) {
 DWORD VolumeFlags(const std::string& path) {
   DWORD flags = 0;
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  const BOOL ok = Sys().GetVolumeInformation(VolumeRoot(path).c_str(), nullptr, 0, nullptr, nullptr,
-                                             &flags, nullptr, 0);
+  const BOOL ok = Sys().GetVolumeInformation(WidePath(VolumeRoot(path)).c_str(), nullptr, 0,
+                                             nullptr, nullptr, &flags, nullptr, 0);
   SetErrorMode(oldMode);
   return ok ? flags : FILE_CASE_PRESERVED_NAMES;
 }

@@ -44,9 +44,6 @@ std::string CurrentDirectory();
 // none).
 std::string AnsiPath(const std::wstring& path);
 
-// A path of the code page as wide text.
-std::wstring WidePath(const std::string& path);
-
 // The short name of `name` in `folder`, in the code page; "" when the volume
 // keeps none.
 std::string ShortName(const std::string& folder, const wchar_t* name);

@@ -11,9 +11,22 @@ const char kFormClass[] = "TForm";
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
 
+// The character set of the system's ANSI code page. Asked for by name with
+// DEFAULT_CHARSET, the face may come from a font that has only Western
+// letters (Wine's bitmap MS Sans Serif does, under any code page), and
+// then a name's bytes are drawn as Western characters. Every font made from
+// the dialog font inherits this.
+BYTE CodePageCharset() {
+  CHARSETINFO info;
+  const UINT_PTR codePage = GetACP();
+  if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(codePage), &info, TCI_SRCCODEPAGE))
+    return DEFAULT_CHARSET;
+  return static_cast<BYTE>(info.ciCharset);
+}
+
 HFONT CreateDialogFont(int dpi, int weight) {
   return CreateFontA(-DialogFontCharHeight(dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     CodePageCharset(), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 

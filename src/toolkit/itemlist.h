@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/strutils.h"
+
 template <class M>
 class ItemListView {
  public:
@@ -24,16 +26,23 @@ class ItemListView {
     const LRESULT i = Send(M::kGetCurSel, 0);
     return i >= 0 && i < Count() ? static_cast<int>(i) : -1;
   }
-  // The text of item i, "" for an index outside the items.
-  std::string Text(int i) const {
-    if (i < 0 || i >= Count()) return "";
-    const LRESULT length = Send(M::kGetTextLen, static_cast<WPARAM>(i));
-    if (length <= 0) return "";
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const LRESULT copied =
-        Send(M::kGetText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+  // The text of item i as the control holds it, "" for an index outside the
+  // items. Read through the Unicode messages: an ANSI count of it is not to
+  // be had from a Unicode control.
+  std::wstring WideText(int i) const {
+    if (!hwnd_ || i < 0 || i >= Count()) return L"";
+    const LRESULT length = SendMessageW(hwnd_, M::kGetTextLen, static_cast<WPARAM>(i), 0);
+    if (length <= 0) return L"";
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(hwnd_, M::kGetText, static_cast<WPARAM>(i),
+                                        reinterpret_cast<LPARAM>(&text[0]));
     text.resize(copied > 0 && copied <= length ? static_cast<size_t>(copied) : 0);
     return text;
+  }
+  // The same in the code page, with "?" for what it cannot spell.
+  std::string Text(int i) const {
+    bool exact = false;
+    return ToAnsi(WideText(i).c_str(), exact);
   }
   // The value stored with item i, 0 for an index outside the items.
   LPARAM ItemData(int i) const {
@@ -46,6 +55,11 @@ class ItemListView {
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
     for (int i = 0, n = Count(); i < n; ++i) texts.push_back(Text(i));
+    return texts;
+  }
+  std::vector<std::wstring> WideTexts() const {
+    std::vector<std::wstring> texts;
+    for (int i = 0, n = Count(); i < n; ++i) texts.push_back(WideText(i));
     return texts;
   }
 

@@ -61,13 +61,13 @@ const RestartManagerApi& SystemRestartManager() {
   return api;
 }
 
-DWORD APIENTRY SystemWNetGetConnection(LPCSTR localName, LPSTR remoteName, LPDWORD length) {
-  using Function = DWORD(APIENTRY*)(LPCSTR, LPSTR, LPDWORD);
+DWORD APIENTRY SystemWNetGetConnection(LPCWSTR localName, LPWSTR remoteName, LPDWORD length) {
+  using Function = DWORD(APIENTRY*)(LPCWSTR, LPWSTR, LPDWORD);
   static Function function = nullptr;
   if (!function) {
     if (HMODULE mpr = LoadSystemLibrary("mpr.dll"))
       function = reinterpret_cast<Function>(
-          reinterpret_cast<void*>(GetProcAddress(mpr, "WNetGetConnectionA")));
+          reinterpret_cast<void*>(GetProcAddress(mpr, "WNetGetConnectionW")));
   }
   return function ? function(localName, remoteName, length) : ERROR_NOT_CONNECTED;
 }

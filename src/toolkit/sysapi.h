@@ -9,10 +9,10 @@
 #include <restartmanager.h>
 #include <winnetwk.h>
 
-// The network provider's WNetGetConnectionA, loaded from the system folder on
+// The network provider's WNetGetConnectionW, loaded from the system folder on
 // first use: mpr.dll is no known DLL, so importing it would let a copy beside
 // the program be loaded in its place.
-DWORD APIENTRY SystemWNetGetConnection(LPCSTR localName, LPSTR remoteName, LPDWORD length);
+DWORD APIENTRY SystemWNetGetConnection(LPCWSTR localName, LPWSTR remoteName, LPDWORD length);
 
 // Loads the system DLL `name` from the system folder only. Windows before the
 // loader update of 2011 (XP, unpatched Vista and 7) refuses the flag that asks
@@ -72,9 +72,11 @@ struct SystemApi {
   decltype(&::GetShortPathNameW) GetShortPathName = ::GetShortPathNameW;
   decltype(&::GetLogicalDrives) GetLogicalDrives = ::GetLogicalDrives;
   decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;
-  decltype(&::GetVolumeInformationA) GetVolumeInformation = ::GetVolumeInformationA;
+  // Volume labels and network names are read as they are: the drive
+  // selector shows them so, whatever the code page spells.
+  decltype(&::GetVolumeInformationW) GetVolumeInformation = ::GetVolumeInformationW;
   decltype(&::GetLastError) GetLastError = ::GetLastError;
-  decltype(&::WNetGetConnectionA) WNetGetConnection = SystemWNetGetConnection;
+  decltype(&::WNetGetConnectionW) WNetGetConnection = SystemWNetGetConnection;
   decltype(&::GetModuleFileNameA) GetModuleFileName = ::GetModuleFileNameA;
   // The display's resolution, which the dialog's scaling follows.
   decltype(&::GetDeviceCaps) GetDeviceCaps = ::GetDeviceCaps;

@@ -8,9 +8,11 @@
 # opens its own folder; a run from Ωdir copies its package and says
 # "Setup done.".
 # Code page 932 (--cp932, run by tests/codepage932.sh in its Japanese
-# prefix): a folder whose name ends in 申 (90 5C, its second byte a
-# backslash) lists its own subfolders, each of them opens, and a run from it
-# copies the packages in and below it.
+# prefix): setup starts inside lib\構成\ソフト\start. ソフト ends in 83 5C,
+# its second byte a backslash (so do 構 and 表): it lists its own
+# subfolders, each of them opens, and a run from it copies the packages in
+# and below it, and reports the one whose name is a folder in the system
+# folder, by its path.
 #
 # Usage: folder-names.sh [--cp932] SETUP_EXE
 # Needs DISPLAY and a Wine prefix (WINEPREFIX, by default the one beside the
@@ -43,13 +45,18 @@ if [[ $codepage == 1252 ]]; then
   startdir="$base/Ωdir/inner"
   packages=("Ωdir/Omega.bpl")
 else
-  mkdir -p "$base/申/A" "$base/申/十"
-  printf 'top package\n' >"$base/申/Top.bpl"
-  printf 'deep package\n' >"$base/申/十/Deep.bpl"
-  startdir="$base/申/A"
-  packages=("申/Top.bpl" "申/十/Deep.bpl")
+  soft="lib/構成/ソフト"
+  mkdir -p "$base/$soft/start" "$base/$soft/表示"
+  printf 'top package\n' >"$base/$soft/Top.bpl"
+  printf 'deep package\n' >"$base/$soft/表示/Deep.bpl"
+  printf 'blocked package\n' >"$base/$soft/構成.bpl"
+  startdir="$base/$soft/start"
+  packages=("$soft/Top.bpl" "$soft/表示/Deep.bpl")
 fi
 for p in "${packages[@]}" Odir/Plain.bpl; do rm -f "$system32/$(basename "$p")"; done
+# A folder in the package's place: its copy fails and the report names it.
+rm -rf "$system32/構成.bpl"
+[[ $codepage == 1252 ]] || mkdir "$system32/構成.bpl"
 
 exit_file="$shots/exit-code"
 pid_file="$shots/pid"
@@ -66,9 +73,8 @@ fail() {
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The windows of the one titled $1 as a screen reader reads them, in UTF-8
-# (windump writes the code page's bytes).
-windump() { "$WINE" "$build/windump.exe" "$1" 2>/dev/null | tr -d '\r' | iconv -f "cp$codepage" -t utf-8; }
+# The windows of the one titled $1 as a screen reader reads them.
+windump() { "$WINE" "$build/windump.exe" "$1" 2>/dev/null | tr -d '\r'; }
 
 # The line of the first folder list (page 1's).
 list1() { windump "$title" | grep -E '^      ListBox ' | head -n 1; }
@@ -122,18 +128,18 @@ app_window="$(xdotool search --name '^setup$' | head -n 1)"
 xdotool windowfocus --sync "$wizard"
 
 if [[ $codepage == 1252 ]]; then
-  # Page 1 is the folder setup started below: Ωdir, its item text spelled
-  # with "?" for the letter the code page lacks, its picture with the name.
-  expect_list 'selected="\?dir" items=\[.*"base","\?dir","inner"\]$'
+  # Page 1 is the folder setup started below: Ωdir, its item text the name
+  # as it is, though the code page lacks a letter of it.
+  expect_list 'selected="Ωdir" items=\[.*"base","Ωdir","inner"\]$'
   shot page1
   open_item base
-  expect_list 'selected="base" items=\[.*"base","\?\?\?\?\?\?","\?dir","Odir"\]$'
+  expect_list 'selected="base" items=\[.*"base","Пакеты","Ωdir","Odir"\]$'
   shot base
   # Ωdir and Odir drawn: two different pictures of text.
-  for name in '?dir' Odir; do
+  for name in Ωdir Odir; do
     read -r x y <<<"$(item_point "$name")"
     convert "$shots/base.png" -crop "200x12+$((x - 110))+$((y - 6))" +repage \
-      "$shots/entry-${name/\?/omega}.png"
+      "$shots/entry-${name/Ω/omega}.png"
   done
   differ="$(compare -metric AE "$shots/entry-omegadir.png" "$shots/entry-Odir.png" null: 2>&1 || true)"
   [[ $differ =~ ^[0-9]+$ ]] && ((differ > 20)) ||
@@ -142,22 +148,22 @@ if [[ $codepage == 1252 ]]; then
   expect_list 'selected="Odir" items=\[.*"base","Odir","plainsub"\]$'
   shot odir
   open_item base
-  open_item '?dir'
-  expect_list 'selected="\?dir" items=\[.*"base","\?dir","inner"\]$'
+  open_item Ωdir
+  expect_list 'selected="Ωdir" items=\[.*"base","Ωdir","inner"\]$'
   shot omega
 else
-  expect_list 'selected="申" items=\[.*"base","申","A","十"\]$'
+  expect_list 'selected="ソフト" items=\[.*"lib","構成","ソフト","start","表示"\]$'
   shot page1
-  open_item A
-  expect_list 'selected="A" items=\[.*"base","申","A"\]$'
-  shot a
-  open_item 申
-  expect_list 'selected="申" items=\[.*"base","申","A","十"\]$'
-  open_item 十
-  expect_list 'selected="十" items=\[.*"base","申","十"\]$'
-  shot juu
-  open_item 申
-  expect_list 'selected="申" items=\[.*"base","申","A","十"\]$'
+  open_item start
+  expect_list 'selected="start" items=\[.*"構成","ソフト","start"\]$'
+  shot start
+  open_item ソフト
+  expect_list 'selected="ソフト" items=\[.*"lib","構成","ソフト","start","表示"\]$'
+  open_item 表示
+  expect_list 'selected="表示" items=\[.*"構成","ソフト","表示"\]$'
+  shot hyouji
+  open_item ソフト
+  expect_list 'selected="ソフト" items=\[.*"lib","構成","ソフト","start","表示"\]$'
 fi
 
 # From the list: Tab to "Next >>"; on page 2 past the tab strip to its
@@ -165,11 +171,22 @@ fi
 key Tab Return
 key Tab Tab Return
 key Return
-await_window Warning
-shot message
-windump Warning | grep -q '"Setup done."' || fail "the run did not end with \"Setup done.\": $(windump Warning)"
+if [[ $codepage == 1252 ]]; then
+  await_window Warning
+  shot message
+  windump Warning | grep -q '"Setup done."' || fail "the run did not end with \"Setup done.\": $(windump Warning)"
+else
+  # The report, over the wizard whose progress line shows the last path the
+  # walk visited.
+  await_window Error
+  shot report
+  report="$(windump Error)"
+  grep -q "ソフト\\\\構成.bpl" <<<"$report" || fail "the report does not name 構成.bpl: $report"
+fi
 key Return
 await_window setup
+# The reminder leaves the progress line in view: the last path the walk visited.
+[[ $codepage == 1252 ]] || shot progress
 key Return
 for p in "${packages[@]}"; do
   cmp -s "$base/$p" "$system32/$(basename "$p")" || fail "$p was not copied into the system folder"

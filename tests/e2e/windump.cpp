@@ -1,7 +1,7 @@
 // Reads a running program's window from outside, as a screen reader does,
-// and prints one line per window: class, text and state, with the items of
-// lists, drive selectors and tab strips. The end-to-end test checks these
-// lines.
+// and prints one line per window in UTF-8: class, text and state, with the
+// items of lists, drive selectors and tab strips. The end-to-end test checks
+// these lines.
 //
 // Usage: windump.exe "Window title"
 //        windump.exe "Window title" --item N I
@@ -25,21 +25,25 @@ std::string ClassOf(HWND hwnd) {
   return name;
 }
 
-std::string TextOf(HWND hwnd) {
-  char text[1024] = {};
-  GetWindowTextA(hwnd, text, sizeof(text));
+// Texts are read as the windows hold them, wide, and printed as they are.
+std::string Utf8(const wchar_t* wide) {
+  char text[4096] = {};
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
   return text;
 }
 
-// Item texts cross the process boundary as wide strings.
+std::string TextOf(HWND hwnd) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  return Utf8(text);
+}
+
 std::string ListItem(HWND hwnd, UINT lenMsg, UINT getMsg, LRESULT index) {
   const LRESULT n = SendMessageW(hwnd, lenMsg, static_cast<WPARAM>(index), 0);
   if (n < 0) return "";
   std::wstring wide(static_cast<size_t>(n) + 1, L'\0');
   SendMessageW(hwnd, getMsg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&wide[0]));
-  char text[1024] = {};
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text, sizeof(text), nullptr, nullptr);
-  return text;
+  return Utf8(wide.c_str());
 }
 
 // Tab texts live in the other process: read them through memory there.

@@ -93,6 +93,7 @@ void DialogAnswerer::Answer(HWND dialog, void (*press)(HWND ok)) {
         wchar_t wide[4096] = {};
         GetWindowTextW(child, wide, 4096);
         seen.wideText = wide;
+        seen.textWindow = child;
       }
     }
   }

@@ -16,6 +16,7 @@ struct SeenDialog {
   std::string text;
   bool hasIcon;
   std::wstring wideText = {};  // the text as it is, for names outside the code page
+  HWND textWindow = nullptr;   // the window that shows it, while the dialog is open
 };
 
 // One at a time per thread; answering stops when it is destroyed.

@@ -70,9 +70,10 @@ bool CriticalErrorsFail() {
   return mode & SEM_FAILCRITICALERRORS;
 }
 
-const FakeDrive* Find(LPCSTR root) {
-  if (!root || !root[0]) return nullptr;
-  const auto it = fakes.find(AsciiLowerCase(std::string(1, root[0]))[0]);
+template <class C>
+const FakeDrive* Find(const C* root) {
+  if (!root || !root[0] || root[0] > 'z') return nullptr;
+  const auto it = fakes.find(AsciiLowerCase(std::string(1, static_cast<char>(root[0])))[0]);
   return it == fakes.end() ? nullptr : &it->second;
 }
 
@@ -87,29 +88,29 @@ UINT WINAPI FakeDriveType(LPCSTR root) {
   return d ? d->type : GetDriveTypeA(root);
 }
 
-BOOL WINAPI FakeVolumeInformation(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD serial,
-                                  LPDWORD maxName, LPDWORD flags, LPSTR fs, DWORD fsSize) {
+BOOL WINAPI FakeVolumeInformation(LPCWSTR root, LPWSTR label, DWORD labelSize, LPDWORD serial,
+                                  LPDWORD maxName, LPDWORD flags, LPWSTR fs, DWORD fsSize) {
   const FakeDrive* d = Find(root);
-  if (!d) return GetVolumeInformationA(root, label, labelSize, serial, maxName, flags, fs, fsSize);
-  if (label) FakeDrives::labelsRead += AsciiLowerCase(std::string(1, root[0]));
+  if (!d) return GetVolumeInformationW(root, label, labelSize, serial, maxName, flags, fs, fsSize);
+  if (label) FakeDrives::labelsRead += AsciiLowerCase(std::string(1, static_cast<char>(root[0])));
   if (!CriticalErrorsFail()) FakeDrives::promptPossible = true;
   if (!d->readable) {
     SetLastError(ERROR_NOT_READY);
     return FALSE;
   }
-  if (label) lstrcpynA(label, d->label.c_str(), static_cast<int>(labelSize));
+  if (label) lstrcpynW(label, d->label.c_str(), static_cast<int>(labelSize));
   if (flags) *flags = FILE_CASE_PRESERVED_NAMES;
   return TRUE;
 }
 
-DWORD WINAPI FakeNetConnection(LPCSTR local, LPSTR remote, LPDWORD length) {
+DWORD WINAPI FakeNetConnection(LPCWSTR local, LPWSTR remote, LPDWORD length) {
   const FakeDrive* d = Find(local);
   if (!d || d->network.empty()) return ERROR_NOT_CONNECTED;
   if (*length <= d->network.size()) {
     *length = static_cast<DWORD>(d->network.size() + 1);
     return ERROR_MORE_DATA;
   }
-  lstrcpyA(remote, d->network.c_str());
+  lstrcpyW(remote, d->network.c_str());
   return NO_ERROR;
 }
 

@@ -41,9 +41,9 @@ std::string Reported(const std::string& path);
 // go to the system. Restores the seam when it goes out of scope.
 struct FakeDrive {
   UINT type;
-  std::string label;
-  bool readable = true;      // false: no medium, the label cannot be read
-  std::string network = "";  // the name a network drive is connected to
+  std::wstring label;
+  bool readable = true;        // false: no medium, the label cannot be read
+  std::wstring network = L"";  // the name a network drive is connected to
 };
 
 class FakeDrives {

@@ -4,7 +4,9 @@
 
 #include "dir_fixture.h"
 #include "gui_fixture.h"
+#include "ink.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/fileops.h"
 #include "toolkit/strutils.h"
 
 namespace {
@@ -35,6 +37,8 @@ class DirList : public GuiTest {
   }
 
   std::vector<std::string> Texts() const { return Entries(list_); }
+  // What the entries hold for a screen reader to read.
+  std::vector<std::wstring> WideTexts() const { return ListBoxView(list_->Handle()).WideTexts(); }
   int Highlighted() const { return GuiTest::Highlighted(list_); }
   int IndexOf(const std::string& text) const {
     const std::vector<std::string> texts = Texts();
@@ -210,7 +214,7 @@ TEST_F(DirList, ShareWithoutDriveLetter) {
 
 // File-system flags for every volume, through the seam.
 DWORD volumeFlags = 0;
-BOOL WINAPI FlagsOnly(LPCSTR, LPSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags, LPSTR, DWORD) {
+BOOL WINAPI FlagsOnly(LPCWSTR, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags, LPWSTR, DWORD) {
   if (flags) *flags = volumeFlags;
   return TRUE;
 }
@@ -245,129 +249,6 @@ TEST_F(DirList, CaseRulesOfTheVolume) {
   EXPECT_EQ(list_->Directory(), Reported(upper));
 }
 
-// What an entry draws, coarsely: its dark grey pixels (the text; the picture
-// of a closed folder has none), cut to their bounds.
-struct Ink {
-  int width = 0, height = 0;
-  std::vector<bool> bits;
-  int count = 0;
-};
-
-Ink InkIn(HDC dc, RECT r) {
-  // Past the picture, whose yellow and brown the text never has.
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      const COLORREF c = GetPixel(dc, x, y);
-      if (GetRValue(c) > GetBValue(c) + 60) r.left = std::max<LONG>(r.left, x + 1);
-    }
-  int left = r.right, top = r.bottom, right = r.left, bottom = r.top;
-  const auto dark = [dc](int x, int y) {
-    const COLORREF c = GetPixel(dc, x, y);
-    return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) && GetRValue(c) < 128;
-  };
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x)
-      if (dark(x, y)) {
-        left = std::min(left, x), right = std::max(right, x + 1);
-        top = std::min(top, y), bottom = std::max(bottom, y + 1);
-      }
-  Ink ink;
-  if (right <= left) return ink;
-  ink.width = right - left;
-  ink.height = bottom - top;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      ink.bits.push_back(dark(x, y));
-      ink.count += ink.bits.back();
-    }
-  return ink;
-}
-
-// Pixels set in one ink and not in the other, the two laid on each other at
-// their top left corners.
-int Difference(const Ink& a, const Ink& b) {
-  int differ = 0;
-  for (int y = 0; y < std::max(a.height, b.height); ++y)
-    for (int x = 0; x < std::max(a.width, b.width); ++x) {
-      const bool p = x < a.width && y < a.height && a.bits[static_cast<size_t>(y * a.width + x)];
-      const bool q = x < b.width && y < b.height && b.bits[static_cast<size_t>(y * b.width + x)];
-      differ += p != q;
-    }
-  return differ;
-}
-
-// A memory bitmap of the screen's kind, white.
-class Canvas {
- public:
-  Canvas(int width, int height) {
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    bitmap_ = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-    const RECT all = {0, 0, width, height};
-    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
-
-// The ink of entry `index` as the list paints it, scrolled into view.
-Ink EntryInk(HWND list, int index) {
-  RECT client, item;
-  GetClientRect(list, &client);
-  SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-  SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-  Canvas canvas(client.right, client.bottom);
-  SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()),
-               PRF_CLIENT | PRF_ERASEBKGND);
-  return InkIn(canvas.dc(), item);
-}
-
-// Whether the code page spells `name` exactly.
-bool Spellable(const std::wstring& name) {
-  BOOL usedDefault = FALSE;
-  char ansi[MAX_PATH];
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, ansi, MAX_PATH, nullptr,
-                      &usedDefault);
-  return !usedDefault;
-}
-
-// The ink of `name` drawn as an entry should draw it: in the list's face
-// where the code page spells it, else in that face's outline twin, which has
-// the letters (a face without them would draw boxes: the test says so).
-Ink ExpectedInk(HWND list, const std::wstring& name) {
-  LOGFONTW face = {};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)), sizeof(face), &face);
-  if (!Spellable(name)) {
-    lstrcpyW(face.lfFaceName, L"Microsoft Sans Serif");
-    face.lfCharSet = DEFAULT_CHARSET;
-  }
-  HFONT font = CreateFontIndirectW(&face);
-  Canvas canvas(400, 40);
-  HGDIOBJ old = SelectObject(canvas.dc(), font);
-  std::vector<WORD> glyphs(name.size());
-  GetGlyphIndicesW(canvas.dc(), name.c_str(), static_cast<int>(name.size()), glyphs.data(),
-                   GGI_MARK_NONEXISTING_GLYPHS);
-  for (size_t i = 0; i < name.size(); ++i)
-    EXPECT_NE(glyphs[i], 0xFFFF) << "no letter " << static_cast<int>(name[i]) << " in the face";
-  RECT box = {0, 0, 400, 40};
-  SetBkMode(canvas.dc(), TRANSPARENT);
-  DrawTextW(canvas.dc(), name.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  SelectObject(canvas.dc(), old);
-  DeleteObject(font);
-  return InkIn(canvas.dc(), box);
-}
-
 // "Ωdir" and "Пакеты" beside the look-alike "Odir" ("ādir" as well: no
 // code page of the tests spells it): each entry is drawn with its own name,
 // no two alike, and each opens its own folder, whose entry in the chain then
@@ -391,24 +272,25 @@ TEST_F(DirList, EveryFolderIsShownByItsNameAndOpensItself) {
   for (const std::wstring& name : names) {
     SCOPED_TRACE(::testing::Message() << "folder " << static_cast<int>(name[0]));
     int opened = -1;
-    std::string text;  // what the entry holds for screen readers
+    std::wstring text;  // what the entry holds for screen readers
     for (int i = first; i < count && opened < 0; ++i) {
       list_->SetDirectory(tree_.Path());
-      text = Texts()[static_cast<size_t>(i)];
+      text = WideTexts()[static_cast<size_t>(i)];
       Highlight(i);
       list_->SetFocus();
       Press(VK_RETURN);
       if (SameFolder(list_->Directory(), Wide(tree_.Path()) + L"\\" + name)) opened = i;
     }
     ASSERT_GE(opened, 0) << "no entry opens it";
+    EXPECT_EQ(text, name) << "the entry holds its name as it is";
     EXPECT_EQ(CurrentDir(), list_->Directory());
     EXPECT_EQ(Reported(list_->Directory()), list_->Directory());
     EXPECT_EQ(Texts().back(), "Inner") << "its own subfolder is listed";
-    EXPECT_EQ(Texts()[static_cast<size_t>(first)], text) << "its chain entry holds the same text";
+    EXPECT_EQ(WideTexts()[static_cast<size_t>(first)], name) << "so does its chain entry";
     // Its own entry in the chain, not highlighted once the subfolder is.
     Highlight(first + 1);
     const Ink own = EntryInk(list_->Handle(), first);
-    const Ink expected = ExpectedInk(list_->Handle(), name);
+    const Ink expected = ExpectedEntryInk(list_->Handle(), name);
     EXPECT_LE(Difference(own, expected), expected.count / 10) << "chain entry";
 
     list_->SetDirectory(tree_.Path());
@@ -431,9 +313,11 @@ TEST_F(DirList, FolderWithoutAShortNameSaysWhyItCannotBeOpened) {
   OpenTree();
   const std::vector<std::string> before = Texts();
   const int first = static_cast<int>(TreeChain().size());
-  // Its text for screen readers spells what the code page lacks as "?".
-  const int index = IndexOf("?dir");
+  const std::vector<std::wstring> held = WideTexts();
+  const int index =
+      static_cast<int>(std::find(held.begin(), held.end(), L"\u0101dir") - held.begin());
   ASSERT_GE(index, first);
+  ASSERT_LT(index, static_cast<int>(held.size()));
 
   AnswerDialogs();
   list_->SetFocus();
@@ -450,6 +334,42 @@ TEST_F(DirList, FolderWithoutAShortNameSaysWhyItCannotBeOpened) {
   EXPECT_EQ(CurrentDir(), tree_.Path());
   EXPECT_EQ(Texts(), before);
   EXPECT_EQ(changes_, 0);
+}
+
+// Each entry holds the folder's name as it is, the text a screen reader
+// reads, whether or not the code page spells it: in the subfolders, and in
+// the chain down to a folder reached through short names where it does not.
+TEST_F(DirList, EntriesHoldTheFoldersNamesAsTheyAre) {
+  const std::wstring kousei = L"\u69CB\u6210", soft = L"\u30BD\u30D5\u30C8",
+                     hyouji = L"\u8868\u793A";
+  const std::vector<std::wstring> names = {
+      L"Caf\u00E9",                              // code page 1252 alone spells it
+      kousei,       soft, hyouji, L"\u03A9dir",  // 932 alone
+      L"\u0101dir",                              // neither
+  };
+  const std::wstring tree = Wide(tree_.Path());
+  for (const std::wstring& name : names) WideFolder(tree + L"\\" + name);
+  const std::wstring deep = tree + L"\\" + kousei + L"\\" + soft + L"\\" + hyouji;
+  WideFolder(tree + L"\\" + kousei + L"\\" + soft);
+  WideFolder(deep);
+  OpenTree();
+  const size_t first = TreeChain().size();
+  std::vector<std::wstring> held = WideTexts();
+  ASSERT_GE(held.size(), first);
+  std::vector<std::wstring> subfolders(held.begin() + static_cast<ptrdiff_t>(first), held.end());
+  std::vector<std::wstring> expected = names;
+  expected.insert(expected.end(), {L"Alpha", L"beta", L"Zeta"});
+  std::sort(subfolders.begin(), subfolders.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(subfolders, expected);
+
+  const std::string path = AnsiPath(deep);
+  ASSERT_FALSE(path.empty()) << "the volume keeps short names";
+  list_->SetDirectory(path);
+  held = WideTexts();
+  ASSERT_EQ(held.size(), first + 3);
+  EXPECT_EQ(std::vector<std::wstring>(held.begin() + static_cast<ptrdiff_t>(first), held.end()),
+            (std::vector<std::wstring>{kousei, soft, hyouji}));
 }
 
 }  // namespace

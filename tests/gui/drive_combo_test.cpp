@@ -22,30 +22,32 @@ TEST_F(DriveCombo, OneEntryPerPresentDriveWithTheTextsOfItsKind) {
   struct Row {
     char letter;
     FakeDrive drive;
-    const char* entry;  // null: no entry for it
+    const wchar_t* entry;  // null: no entry for it
   };
   const Row rows[] = {
-      {'c', {DRIVE_FIXED, "System"}, "c: [system]"},
-      {'l', {DRIVE_FIXED, ""}, "l: []"},
-      {'m', {DRIVE_FIXED, "Data Disk"}, "m: [data disk]"},
-      {'n', {DRIVE_CDROM, "", false}, "n: []"},
-      {'o', {DRIVE_REMOTE, "NetLbl", true, "\\\\Server\\Share"}, "o: \\\\server\\share"},
-      {'p', {DRIVE_REMOVABLE, "Floppy"}, "p:"},
-      {'q', {DRIVE_UNKNOWN, "Odd"}, nullptr},
-      {'r', {DRIVE_REMOTE, "NetLbl2"}, "r: [netlbl2]"},
-      {'s', {DRIVE_RAMDISK, "RAM"}, "s: [ram]"},
-      {'t', {DRIVE_NO_ROOT_DIR, "Gone"}, nullptr},
+      {'c', {DRIVE_FIXED, L"System"}, L"c: [system]"},
+      {'l', {DRIVE_FIXED, L""}, L"l: []"},
+      {'m', {DRIVE_FIXED, L"Data Disk"}, L"m: [data disk]"},
+      {'n', {DRIVE_CDROM, L"", false}, L"n: []"},
+      {'o', {DRIVE_REMOTE, L"NetLbl", true, L"\\\\Server\\Share"}, L"o: \\\\server\\share"},
+      {'p', {DRIVE_REMOVABLE, L"Floppy"}, L"p:"},
+      {'q', {DRIVE_UNKNOWN, L"Odd"}, nullptr},
+      {'r', {DRIVE_REMOTE, L"NetLbl2"}, L"r: [netlbl2]"},
+      {'s', {DRIVE_RAMDISK, L"RAM"}, L"s: [ram]"},
+      {'t', {DRIVE_NO_ROOT_DIR, L"Gone"}, nullptr},
+      // Held as it is, for a screen reader, though no code page of the tests spells it.
+      {'u', {DRIVE_FIXED, L"\u0100RCHIVE \u69CB\u6210"}, L"u: [\u0100rchive \u69CB\u6210]"},
   };
   std::map<char, FakeDrive> present;
-  std::vector<std::string> expected;
+  std::vector<std::wstring> expected;
   for (const Row& r : rows) {
     present.emplace(r.letter, r.drive);
     if (r.entry) expected.push_back(r.entry);
   }
   FakeDrives drives(present);
   StartDialog();
-  EXPECT_EQ(Entries(form_->DriveComboBox1), expected);
-  EXPECT_EQ(Entries(form_->DriveComboBox2), expected);
+  EXPECT_EQ(ComboBoxView(form_->DriveComboBox1->Handle()).WideTexts(), expected);
+  EXPECT_EQ(ComboBoxView(form_->DriveComboBox2->Handle()).WideTexts(), expected);
   EXPECT_EQ(FakeDrives::labelsRead.find('p'), std::string::npos) << "removable drives are not read";
   EXPECT_FALSE(FakeDrives::promptPossible) << "a label read could prompt for a medium";
   EXPECT_EQ(form_->DriveComboBox1->Drive(), 'c');
@@ -57,7 +59,7 @@ TEST_F(DriveCombo, SelectingDrivesWithTheKeyboard) {
   onM.Folder("Sub");
   MappedDrive m('m', onM.Path());
   FakeDrives drives(
-      {{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, "M"}}, {'n', {DRIVE_CDROM, ""}}});
+      {{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L"M"}}, {'n', {DRIVE_CDROM, L""}}});
   UnreadyDrive n('n', ERROR_NOT_READY);
   StartDialog();
   TDriveComboBox* combo = form_->DriveComboBox1;
@@ -119,7 +121,7 @@ TEST_F(DriveCombo, FollowsTheFolderListAcrossDrivesAndShares) {
   shared.Folder("Dir");
   MappedDrive m('m', onM.Path());
   UncShare share("vardexsrv", "pub", shared.Path());
-  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}});
+  FakeDrives drives({{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L""}}});
   StartDialog();
   TDriveComboBox* combo = form_->DriveComboBox1;
   TDirectoryListBox* list = form_->DirectoryListBox1;
@@ -148,7 +150,7 @@ TEST_F(DriveCombo, FollowsTheFolderListAcrossDrivesAndShares) {
 TEST_F(DriveCombo, OpenListTakesEnterAndEscape) {
   TempDir onM;
   MappedDrive m('m', onM.Path());
-  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}});
+  FakeDrives drives({{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L""}}});
   StartDialog();
   TDriveComboBox* combo = form_->DriveComboBox1;
   combo->SetFocus();
@@ -182,7 +184,8 @@ TEST_F(DriveCombo, PickingFromTheOpenListByMouseOrLetterApplies) {
   TempDir onM, onN;
   MappedDrive m('m', onM.Path());
   MappedDrive n('n', onN.Path());
-  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}, {'n', {DRIVE_FIXED, ""}}});
+  FakeDrives drives(
+      {{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L""}}, {'n', {DRIVE_FIXED, L""}}});
   StartDialog();
   TDriveComboBox* combo = form_->DriveComboBox1;
   combo->SetFocus();

@@ -38,7 +38,7 @@ TEST_P(StartFolders, PageOneOpensTheParentPageTwoTheSystemDirectory) {
   tree.Folder("A\\B");
   MappedDrive drive('m', tree.Path());
   UncShare share("vardexsrv", "pub", tree.Path());
-  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, ""}}});
+  FakeDrives drives({{'c', {DRIVE_FIXED, L""}}, {'m', {DRIVE_FIXED, L""}}});
   const std::string base = c.base == Base::Temp    ? tree.Path() + "\\"
                            : c.base == Base::Drive ? std::string("M:\\")
                                                    : share.Path() + "\\";

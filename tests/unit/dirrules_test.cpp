@@ -19,23 +19,26 @@ TEST(DriveEntries, TextByKind) {
   struct Case {
     char letter;
     DriveKind kind;
-    const char* label;
-    const char* network;
-    const char* text;
+    const wchar_t* label;
+    const wchar_t* network;
+    const wchar_t* text;
   };
   const Case cases[] = {
-      {'C', DriveKind::Fixed, "System", "", "c: [system]"},
-      {'c', DriveKind::Fixed, "", "", "c: []"},
-      {'d', DriveKind::CdRom, "DVD ROM", "", "d: [dvd rom]"},
-      {'r', DriveKind::RamDisk, "RAM", "", "r: [ram]"},
-      {'a', DriveKind::Removable, "Floppy", "", "a:"},
-      {'n', DriveKind::Network, "Share", "\\\\Server\\Pub", "n: \\\\server\\pub"},
-      {'n', DriveKind::Network, "Share", "", "n: [share]"},
-      // Only the 26 ASCII letters change case.
-      {'e', DriveKind::Fixed, "\xC4RGER", "", "e: [\xC4rger]"},
+      {'C', DriveKind::Fixed, L"System", L"", L"c: [system]"},
+      {'c', DriveKind::Fixed, L"", L"", L"c: []"},
+      {'d', DriveKind::CdRom, L"DVD ROM", L"", L"d: [dvd rom]"},
+      {'r', DriveKind::RamDisk, L"RAM", L"", L"r: [ram]"},
+      {'a', DriveKind::Removable, L"Floppy", L"", L"a:"},
+      {'n', DriveKind::Network, L"Share", L"\\\\Server\\Pub", L"n: \\\\server\\pub"},
+      {'n', DriveKind::Network, L"Share", L"", L"n: [share]"},
+      // Only the 26 ASCII letters change case; the rest stays as it is,
+      // whatever the code page spells.
+      {'e', DriveKind::Fixed, L"\u00C4RGER", L"", L"e: [\u00C4rger]"},
+      {'f', DriveKind::Fixed, L"\u0100RCHIVE \u69CB\u6210", L"", L"f: [\u0100rchive \u69CB\u6210]"},
+      {'n', DriveKind::Network, L"", L"\\\\NAS\\\u0394ocs", L"n: \\\\nas\\\u0394ocs"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DriveEntryText(c.letter, c.kind, c.label, c.network), c.text) << c.label;
+    EXPECT_EQ(DriveEntryText(c.letter, c.kind, c.label, c.network), c.text) << c.text;
 }
 
 TEST(DriveEntries, ListedKindsAndLabelReading) {
