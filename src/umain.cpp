@@ -214,6 +214,15 @@ namespace {
 // after this long for all of them.
 constexpr DWORD kHoldPause = 1000;
 
+// Whether a copy that failed with `error` may go through once a program that
+// has `target` open lets go of it: a folder in the package's place will not.
+bool MayBeHeld(DWORD error, const std::string& target) {
+  if (!MayBeInUse(error)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return !Sys().GetFileAttributesEx(target.c_str(), GetFileExInfoStandard, &data) ||
+         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // `name`: the file-name part of a path.
 bool IsPackageFile(const char* name) {
   const char* dot = std::strrchr(name, '.');
@@ -264,7 +273,7 @@ void TForm1::CopyPackages() {
     if (present.MayHold(name) && SameFile(source, target)) {
       ++report_.inPlace;
     } else if (const DWORD error = CopyFileReplacing(source, target)) {
-      (MayBeInUse(error) ? held : report_.failures).push_back({source, target, error, {}});
+      (MayBeHeld(error, target) ? held : report_.failures).push_back({source, target, error, {}});
     } else {
       ++report_.copied;
       // A package of the same name met later has taken the place: one met

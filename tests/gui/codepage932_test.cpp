@@ -10,6 +10,7 @@
 #include "gui_fixture.h"
 #include "ink.h"
 #include "toolkit/strutils.h"
+#include "toolkit/sysapi.h"
 
 namespace {
 
@@ -120,8 +121,12 @@ TEST_F(CodePage932, NamesAreDrawnWithTheCodePagesLetters) {
   WideFolder(folder);
   WideFolder(folder + L"\\" + hyouji);
   WideFile(folder + L"\\" + hyouji + L"\\Deep.bpl", "deep");
-  // A folder in the package's place: its copy fails, and the report says so.
-  target.Folder("Deep.bpl");
+  // The package's copy fails (a full volume), and the report says so; the
+  // progress line keeps the last path the walk visited.
+  Sys().CopyFile = [](LPCSTR, LPCSTR, BOOL) WINAPI -> BOOL {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  };
 
   StartDialog();
   TDirectoryListBox* list = form_->DirectoryListBox1;

@@ -520,22 +520,23 @@ TEST_F(SetupRun, PackageHeldForAMomentIsTriedAgainAndCopied) {
 
 // Held past the second try: the package is reported as today, since this
 // system's Restart Manager names no program, and the old one stays whole.
-// A run where nothing was held shows no second try.
+// A run where nothing was held, and a folder in a package's place, which
+// does not go away in a moment, get no second try.
 TEST_F(SetupRun, PackageHeldLongerIsReportedAfterTheSecondTry) {
   HeldPackage f;
   auto &tree = f.tree, &target = f.target;
   ASSERT_TRUE(f.holder.Holding());
-  static int tries;
-  tries = 0;
+  static std::map<std::string, int> tries;  // by package name
+  tries.clear();
   Sys().CopyFile = [](LPCSTR from, LPCSTR to, BOOL failIfExists) WINAPI -> BOOL {
-    tries += ExtractFileName(from) == "Held.bpl";
+    ++tries[ExtractFileName(from)];
     return Recorder::Copy(from, to, failIfExists);
   };
 
   RunSetup(tree.Path(), target.Path());
   f.holder.LetGo();
 
-  EXPECT_EQ(tries, 2);
+  EXPECT_EQ(tries["Held.bpl"], 2);
   EXPECT_EQ(ReadFile(target / "Held.bpl"), "old held");
   EXPECT_EQ(ReadFile(target / "Ok.bpl"), "ok");
   ASSERT_EQ(Dialogs().size(), 2u);
@@ -548,10 +549,17 @@ TEST_F(SetupRun, PackageHeldLongerIsReportedAfterTheSecondTry) {
   ExpectIdle();
 
   tree.File("Held.bpl", "newer held");
+  tree.File("Folder.bpl");
+  target.Folder("Folder.bpl");
+  tries.clear();
   labelAtFirstMessage_.clear();
   RunSetup(tree.Path(), target.Path());
+  EXPECT_EQ(tries, (std::map<std::string, int>{{"Folder.bpl", 1}, {"Held.bpl", 1}, {"Ok.bpl", 1}}));
   EXPECT_EQ(ReadFile(target / "Held.bpl"), "newer held");
   EXPECT_EQ(labelAtFirstMessage_.find(TryingAgainCaption(1)), std::string::npos);
+  ASSERT_EQ(Dialogs().size(), 4u);
+  ExpectReportListsCopy(Dialogs()[2].text, tree / "Folder.bpl", target / "Folder.bpl",
+                        ERROR_ACCESS_DENIED);
 }
 
 // What the Restart Manager says of a package in use, faked: the programs it
