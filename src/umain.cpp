@@ -6,8 +6,10 @@
 #include "toolkit/application.h"
 #include "toolkit/filesearch.h"
 #include "toolkit/foldernames.h"
-#include "toolkit/msgdialog.h"
 #include "toolkit/fileops.h"
+#include "toolkit/msgdialog.h"
+#include "toolkit/names.h"
+#include "toolkit/packagecopy.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 

@@ -8,6 +8,7 @@
 #include "toolkit/fileglyphs.h"
 #include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
+#include "toolkit/names.h"
 #include "toolkit/form.h"
 #include "toolkit/itemlist.h"
 #include "toolkit/strutils.h"

@@ -58,8 +58,3 @@ class TFileSearch {
   std::string name_;
   bool exact_ = false;
 };
-
-// `wide` in the ANSI code page, with "?" for each character that it cannot
-// spell exactly (no best-fit look-alikes); `exact` tells whether it could
-// spell all of them.
-std::string ToAnsi(const wchar_t* wide, bool& exact);

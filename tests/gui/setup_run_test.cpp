@@ -10,7 +10,8 @@
 #include "gui_fixture.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileops.h"
-#include "toolkit/filesearch.h"
+#include "toolkit/names.h"
+#include "toolkit/packagecopy.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
