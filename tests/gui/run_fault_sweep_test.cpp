@@ -80,6 +80,27 @@ bool FailedRemoving(const std::vector<SeamCall>& log, const std::string& path) {
   return false;
 }
 
+// The folders whose walk was made to fail: a search that did not start, or
+// broke off. The walk ends where the copying starts, with the search for
+// copies that an ended run left.
+std::set<std::string> UnreadFolders(const std::vector<SeamCall>& log) {
+  std::set<std::string> folders;
+  std::map<std::string, std::string> searches;  // handle, folder
+  for (const SeamCall& c : log) {
+    const std::string entry = c.entry;
+    if (entry == "FindFirstFile") {
+      if (c.args[0].find("~vardex") != std::string::npos) break;
+      const std::string folder = c.args[0].substr(0, c.args[0].rfind('\\'));
+      if (c.failed)
+        folders.insert(folder);
+      else
+        searches[c.result] = folder;
+    }
+    if (entry == "FindNextFile" && c.failed) folders.insert(searches[c.args[0]]);
+  }
+  return folders;
+}
+
 class RunOnFixture : public GuiTest {
  protected:
   // Opens page 3, where each run starts.
@@ -173,6 +194,9 @@ class RunOnFixture : public GuiTest {
       for (const SeenDialog& d : dialogs) fail("  \"" + d.caption + "\": " + d.text);
     } else {
       const std::string& report = dialogs[0].text;
+      for (const std::string& folder : UnreadFolders(seam_.Log()))
+        if (report.find(folder + ":\n") == std::string::npos)
+          fail("the report does not name " + folder + ", not read to its end:\n" + report);
       for (const auto& [relative, contents] : clean_) {
         if (files[relative] == contents) continue;
         if (report == kDone) {
