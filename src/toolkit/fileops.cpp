@@ -21,14 +21,18 @@ std::string SystemErrorText(DWORD code) {
   return result;
 }
 
-std::string CurrentDirectory() {
+std::string CurrentDirectory(DWORD* error) {
   std::wstring buffer(MAX_PATH, L'\0');
   DWORD n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
   if (n >= buffer.size()) {  // the size it needs, with the final NUL
     buffer.assign(n, L'\0');
     n = Sys().GetCurrentDirectory(static_cast<DWORD>(buffer.size()), &buffer[0]);
-    if (n >= buffer.size()) n = 0;
+    if (n >= buffer.size()) {
+      n = 0;
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    }
   }
+  if (n == 0 && error) *error = Sys().GetLastError() ? Sys().GetLastError() : ERROR_GEN_FAILURE;
   buffer.resize(n);
   const std::string path = AnsiPath(buffer);
   if (!path.empty() || buffer.empty()) return path;

@@ -13,7 +13,8 @@ std::string SystemErrorText(DWORD code);
 // The process's current directory as the system reports it, spelled as
 // AnsiPath spells it; where that fails, with "?" for what the code page
 // cannot spell: a path that leads nowhere rather than to another folder.
-std::string CurrentDirectory();
+// "" when the system cannot say, with its reason in `error` if given.
+std::string CurrentDirectory(DWORD* error = nullptr);
 
 // Changes the process's current directory; raises EInOutError on failure.
 void ChangeDirectory(const std::string& path);
