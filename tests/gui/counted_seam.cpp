@@ -13,12 +13,19 @@ struct State {
   size_t failAt = 0;
   CountedSeam::Failing failing = CountedSeam::Failing::Once;
   std::vector<SeamCall> log;
+  void (*beforeCall)(const char* entry) = nullptr;
 
   bool FailsNow() const {
     return failAt != 0 &&
            (count == failAt || (failing == CountedSeam::Failing::FromThenOn && count > failAt));
   }
-} state;
+};
+
+// Made on first use: a program may wrap the seam before its own statics exist.
+State& Current() {
+  static State state;
+  return state;
+}
 
 std::string Text(const char* s) { return s ? s : "(null)"; }
 std::string Text(const wchar_t* s) {
@@ -57,8 +64,10 @@ struct Wrapped<Member> {
   static inline void (*leftBehind)(A...) = nullptr;
 
   static R WINAPI Call(A... args) {
+    State& state = Current();
     if (!state.counting) return real(args...);
     ++state.count;
+    if (state.beforeCall) state.beforeCall(name);
     state.log.push_back({name, {Text(args)...}, "", state.FailsNow()});
     R result;
     if (state.log.back().failed) {
@@ -104,7 +113,7 @@ void HalfCopy(LPCSTR from, LPCSTR to, BOOL failIfExists) {
 // The clock, the last error, the display's resolution and the DLL search of
 // start-up are no call points: they do not fail, or are done before any run.
 CountedSeam::CountedSeam() {
-  state = State();
+  Current() = State();
   Wrapped<&SystemApi::FindFirstFile>::Install("FindFirstFile", INVALID_HANDLE_VALUE,
                                               ERROR_ACCESS_DENIED);
   Wrapped<&SystemApi::FindNextFile>::Install("FindNextFile", FALSE, ERROR_NETNAME_DELETED);
@@ -144,9 +153,10 @@ CountedSeam::CountedSeam() {
                                               ERROR_MOD_NOT_FOUND);
 }
 
-CountedSeam::~CountedSeam() { state = State(); }
+CountedSeam::~CountedSeam() { Current() = State(); }
 
 void CountedSeam::Restart(size_t k, Failing failing) {
+  State& state = Current();
   state.counting = true;
   state.count = 0;
   state.failAt = k;
@@ -154,17 +164,21 @@ void CountedSeam::Restart(size_t k, Failing failing) {
   state.log.clear();
 }
 
-void CountedSeam::Stop() { state.counting = false; }
+void CountedSeam::Stop() { Current().counting = false; }
 
-size_t CountedSeam::Count() const { return state.count; }
+size_t CountedSeam::Count() const { return Current().count; }
 
-const std::vector<SeamCall>& CountedSeam::Log() const { return state.log; }
+const std::vector<SeamCall>& CountedSeam::Log() const { return Current().log; }
 
 std::vector<std::string> CountedSeam::FailedEntries() const {
   std::vector<std::string> entries;
-  for (const SeamCall& call : state.log)
+  for (const SeamCall& call : Current().log)
     if (call.failed) entries.push_back(call.entry);
   return entries;
+}
+
+void CountedSeam::BeforeEachCall(void (*beforeCall)(const char* entry)) {
+  Current().beforeCall = beforeCall;
 }
 
 std::string Describe(const SeamCall& call) {

@@ -35,6 +35,8 @@ class CountedSeam {
   void Stop();
   size_t Count() const;
   const std::vector<SeamCall>& Log() const;
+  // Runs before each counted call, with the entry's name.
+  void BeforeEachCall(void (*beforeCall)(const char* entry));
   // The entries that were made to fail since Restart.
   std::vector<std::string> FailedEntries() const;
 

@@ -156,4 +156,49 @@ INSTANTIATE_TEST_SUITE_P(
         PickerCase{"ChooseDriveEveryCallFromThenOn", Action::ChooseDrive, kFromThenOn}),
     [](const ::testing::TestParamInfo<PickerCase>& info) { return info.param.name; });
 
+// What the sweep found: a current directory that the system could not report
+// left a list on the empty path, which the run reads as the root of the
+// current drive. Now creation falls back on the program's folder, and
+// opening a folder or a drive raises the I/O error and keeps the list.
+DWORD WINAPI CurrentDirectoryUnknown(DWORD, LPWSTR) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return 0;
+}
+
+TEST_F(GuiTest, CurrentDirectoryThatCannotBeReportedLeavesEachListOnAFolder) {
+  TempDir tree, onM;
+  tree.Folder("Sub");
+  MappedDrive m('m', onM.Path());
+  FakeDrives drives({{'c', {DRIVE_FIXED, ""}}, {'m', {DRIVE_FIXED, "M"}}});
+  AnswerDialogs();
+  {
+    ScopedSystemApi seam;
+    Sys().GetCurrentDirectory = CurrentDirectoryUnknown;
+    Application->CreateForm(Form1);
+  }
+  form_ = Form1;
+  const std::string& exe = app_->ExeName();
+  EXPECT_EQ(form_->DirectoryListBox1->Directory(), exe.substr(0, exe.rfind('\\')));
+  form_->Show();
+  Pump();
+  TDirectoryListBox* list = form_->DirectoryListBox1;
+  list->SetDirectory(tree.Path());
+  Pump();
+  const std::vector<std::string> entries = Entries(list);
+  const auto sub = std::find(entries.begin(), entries.end(), "Sub");
+  ASSERT_NE(sub, entries.end());
+  SendMessageA(list->Handle(), LB_SETCURSEL, static_cast<WPARAM>(sub - entries.begin()), 0);
+
+  ScopedSystemApi seam;
+  Sys().GetCurrentDirectory = CurrentDirectoryUnknown;
+  list->SetFocus();
+  Press(VK_RETURN);
+  form_->DriveComboBox1->SetFocus();
+  Press(VK_DOWN);  // to M:
+  ASSERT_EQ(Dialogs().size(), 2u);
+  for (const SeenDialog& d : Dialogs()) EXPECT_EQ(d.text, "File access denied.");
+  EXPECT_EQ(list->Directory(), tree.Path());
+  EXPECT_EQ(CurrentDir(), tree.Path());
+}
+
 }  // namespace
