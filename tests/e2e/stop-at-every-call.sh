@@ -147,6 +147,7 @@ for ((k = 1; k <= calls; k += stride)); do
   [[ $(cd "$lib" && find . -type f -exec sha256sum {} + | sort) == "$library" ]] ||
     fail "$what: the library changed"
   complete_run "$what, then a run to its end"
+  echo "stop-at-every-call: $what: whole, and the next run completed"
   stops=$((stops + 1))
 done
 echo "stop at every call: $calls call points, $stops stops (stride $stride), none broken"
