@@ -254,15 +254,14 @@ LRESULT TDirectoryListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 bool TDirectoryListBox::HandleNotification(UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
   TForm* form = Form();
   const int height = form ? form->Scale(kItemHeight) : kItemHeight;
-  return AnswerOwnerDraw(
-      msg, lParam, height, height, [this](const DRAWITEMSTRUCT& item) { Draw(item); }, result);
+  return AnswerOwnerDraw(msg, lParam, height, height,
+                         [this](const DRAWITEMSTRUCT& item) { Draw(item); }, result);
 }
 
 void TDirectoryListBox::Draw(const DRAWITEMSTRUCT& item) {
   if (item.itemID >= entries_.size()) return DrawFileItem(item, 0, 0, nullptr, "");
   const FolderEntry& e = entries_[item.itemID];
-  DrawFileItem(
-      item, 2 + e.level * Form()->Scale(kIndent), item.rcItem.bottom - item.rcItem.top,
-      [&e](HDC dc, const RECT& box) { DrawFolderPicture(dc, box, e.picture); }, e.text.c_str(),
-      e.realName.empty() ? nullptr : e.realName.c_str());
+  DrawFileItem(item, 2 + e.level * Form()->Scale(kIndent), item.rcItem.bottom - item.rcItem.top,
+               [&e](HDC dc, const RECT& box) { DrawFolderPicture(dc, box, e.picture); },
+               e.text.c_str(), e.realName.empty() ? nullptr : e.realName.c_str());
 }
