@@ -52,7 +52,7 @@ std::string Text(wchar_t*) { return ""; }
 template <auto Member>
 struct Wrapped;
 
-// One wrapper for every entry: `Fail` is what the entry returns when the real
+// One wrapper for every entry: `failure` is what the entry returns when the real
 // call fails, with `error` as the thread's last error.
 template <typename R, typename... A, R (WINAPI* SystemApi::*Member)(A...)>
 struct Wrapped<Member> {
