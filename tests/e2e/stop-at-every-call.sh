@@ -23,9 +23,10 @@ title="Vardex Setup"
 work="$(mktemp -d /dev/shm/vardex-stop.XXXXXX)"
 lib="$work/lib" sys="$work/sys" log="$work/wine.log" out="$work/calls.txt"
 export VARDEX_SYSTEM_DIR="Z:${sys//\//\\}"
-pid=
+pid= keeper=
 cleanup() {
   [[ -z $pid ]] || kill -9 "$pid" 2>/dev/null || true
+  [[ -z $keeper ]] || kill -9 "$keeper" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -101,28 +102,29 @@ complete_run() {
   wait "$pid" || fail "$1: setup.exe exited with code $? after Escape"
   pid=
   [[ $(sum "$sys/StopNew.bpl") == "$new" ]] || fail "$1: StopNew.bpl is not the new version"
-  [[ $(sum "$sys/StopTwice.bpl") == "$twice" ]] || fail "$1: StopTwice.bpl is not the one met last"
+  [[ -z $twice || $(sum "$sys/StopTwice.bpl") == "$twice" ]] ||
+    fail "$1: StopTwice.bpl is not the one met last"
   [[ -z $(temporaries) ]] || fail "$1: temporary file left: $(temporaries)"
 }
 
+# A Wine program open throughout: without one each setup.exe is the last
+# process on Wine's desktop, which closes a second after it, and the next one,
+# started while it closes, may find no display driver.
+"$WINE" notepad >>"$log" 2>&1 </dev/null &
+keeper=$!
+deadline=$((SECONDS + 60))
+until xdotool search --onlyvisible --name 'Notepad' >/dev/null 2>&1; do
+  ((SECONDS < deadline)) || fail "notepad did not open within 60 s"
+  sleep 0.1
+done
+
 fixture
-twice="$twiceA"  # either: the clean run below tells which the walk meets last
-start_run 0
-await_window Warning
-pid_clean=$pid
-key Return
-await_window setup
-key Return
-await_window "$title"
-xdotool windowfocus --sync "$window"
-key Escape
-wait "$pid_clean" || fail "the clean run's setup.exe exited with code $?"
-pid=
+twice=  # the one the walk meets last: the run below tells which
+complete_run "the run that stops nowhere"
 calls="$(tr -d '\r' <"$out" | grep -c '^stop-at: call ' || true)"
+((calls > 0)) || fail "the run that stops nowhere reported no calls"
 twice="$(sum "$sys/StopTwice.bpl")"
-[[ $twice == "$twiceA" || $twice == "$twiceB" ]] || fail "the clean run left no whole StopTwice.bpl"
-((calls > 0)) || fail "the clean run reported no calls"
-complete_run "after the clean run"
+[[ $twice == "$twiceA" || $twice == "$twiceB" ]] || fail "no whole StopTwice.bpl after a run to its end"
 
 stops=0
 for ((k = 1; k <= calls; k += stride)); do
