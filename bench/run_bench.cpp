@@ -44,8 +44,8 @@
 #include "dialog_answerer.h"
 #include "timing.h"
 #include "toolkit/application.h"
-#include "toolkit/fileops.h"
 #include "toolkit/filesearch.h"
+#include "toolkit/packagecopy.h"
 #include "toolkit/sysapi.h"
 #include "umain.h"
 

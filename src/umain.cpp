@@ -9,6 +9,8 @@
 #include "toolkit/filesearch.h"
 #include "toolkit/foldernames.h"
 #include "toolkit/msgdialog.h"
+#include "toolkit/names.h"
+#include "toolkit/packagecopy.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 

@@ -4,6 +4,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/names.h"
 #include "toolkit/strutils.h"
 
 namespace {

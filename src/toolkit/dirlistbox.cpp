@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "toolkit/application.h"
 #include "toolkit/drivecombobox.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileglyphs.h"
@@ -10,6 +11,7 @@
 #include "toolkit/filesearch.h"
 #include "toolkit/form.h"
 #include "toolkit/itemlist.h"
+#include "toolkit/names.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 
@@ -117,6 +119,14 @@ TDirectoryListBox::TDirectoryListBox(TControl* parent) : TControl(parent) {
                  WS_EX_CLIENTEDGE, "");
   // At creation the list shows the process's current directory, changing nothing.
   directory_ = CurrentDirectory();
+  // Where the system cannot say, the program's own folder: a list on no
+  // folder would hand its users a path that names the drive's root.
+  if (directory_.empty() && Application) {
+    const std::string& exe = Application->ExeName();
+    const size_t sep = LastSeparator(exe);
+    if (sep != std::string::npos) directory_ = exe.substr(0, sep);
+    if (!directory_.empty() && directory_.back() == ':') directory_ += '\\';  // a drive's root
+  }
   volumeFlags_ = VolumeFlags(directory_);
 }
 
@@ -128,8 +138,11 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
   // so a relative path means the same folder throughout.
   const std::string before = CurrentDirectory();
   ChangeDirectory(path);
-  const std::string target = CurrentDirectory();
+  DWORD error = 0;
+  const std::string target = CurrentDirectory(&error);
   Sys().SetCurrentDirectory(before.c_str());  // fails only when `before` is gone
+  // The system cannot say which folder that was: nothing changes.
+  if (target.empty()) throw EInOutError(error);
 
   // Another drive: the selector shows it, and the process enters it, before
   // the folder itself. A selector that shows that drive already has entered
@@ -141,7 +154,9 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
     if (enter) SelectDrive(letter, false);
   }
   ChangeDirectory(target);
-  directory_ = CurrentDirectory();
+  // As the system spells it now; where it cannot say, the folder just entered.
+  const std::string entered = CurrentDirectory();
+  directory_ = entered.empty() ? target : entered;
   DirectoryChanged();
   if (OnChange) OnChange(this);
 }
@@ -156,7 +171,15 @@ void TDirectoryListBox::SelectDrive(char letter, bool rebuild) {
   if (letter == DriveLetterOf(directory_)) return;
   ChangeDirectory(std::string(1, letter) + ":");
   if (!rebuild) return;
-  directory_ = CurrentDirectory();
+  DWORD error = 0;
+  const std::string entered = CurrentDirectory(&error);
+  if (entered.empty()) {
+    // Which folder of the drive the process is in is unknown: back to the
+    // list's own, which stays.
+    Sys().SetCurrentDirectory(directory_.c_str());
+    throw EInOutError(error);
+  }
+  directory_ = entered;
   DirectoryChanged();
   if (OnChange) OnChange(this);
 }

@@ -6,6 +6,7 @@
 #include "toolkit/fileops.h"
 #include "toolkit/form.h"
 #include "toolkit/itemlist.h"
+#include "toolkit/names.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 

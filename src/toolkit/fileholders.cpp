@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "toolkit/strutils.h"
+#include "toolkit/names.h"
 #include "toolkit/sysapi.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "toolkit/filesearch.h"
 
-#include "toolkit/fileops.h"
-#include "toolkit/strutils.h"
+#include "toolkit/names.h"
 #include "toolkit/sysapi.h"
 
 bool SearchAdmits(DWORD attributes, DWORD mask) {

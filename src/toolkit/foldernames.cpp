@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "toolkit/fileops.h"
+#include "toolkit/names.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/strutils.h"
+#include "toolkit/names.h"
 
 template <class M>
 class ItemListView {

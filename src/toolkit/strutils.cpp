@@ -4,41 +4,6 @@
 
 #include <cwchar>
 
-std::wstring WidePath(const std::string& path) {
-  const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::wstring wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
-  if (size > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], size);
-  wide.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
-  return wide;
-}
-
-std::string ToAnsi(const wchar_t* wide, bool& exact) {
-  // UTF-8 as the ANSI code page spells everything, and takes no default
-  // character; every other code page is asked not to substitute look-alikes.
-  const bool utf8 = GetACP() == CP_UTF8;
-  BOOL usedDefault = FALSE;
-  // WC_ERR_INVALID_CHARS, which the headers hide from builds for XP: a
-  // system whose ANSI code page is UTF-8 (Windows 10 and later) knows it.
-  const DWORD errInvalidChars = 0x00000080;
-  const DWORD flags = utf8 ? errInvalidChars : WC_NO_BEST_FIT_CHARS;
-  const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr,
-                                       utf8 ? nullptr : &usedDefault);
-  std::string text(size > 0 ? static_cast<size_t>(size) : 1, '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_ACP, flags, wide, -1, &text[0], size, nullptr,
-                        utf8 ? nullptr : &usedDefault);
-  text.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
-  exact = size > 0 && !usedDefault;
-  if (exact) {
-    // A mapping that does not lead back to the same characters is no spelling.
-    const int back = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring again(back > 0 ? static_cast<size_t>(back) : 1, L'\0');
-    if (back > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &again[0], back);
-    exact = back > 0 && std::wcscmp(again.c_str(), wide) == 0;
-  }
-  return text;
-}
-
 std::string AsciiUpperCase(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

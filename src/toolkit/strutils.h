@@ -13,14 +13,6 @@ std::wstring AsciiLowerCase(std::wstring s);
 // Equal apart from the case of the 26 ASCII letters.
 bool AsciiSameText(const char* a, const char* b);
 
-// Text of the code page as wide text.
-std::wstring WidePath(const std::string& path);
-
-// `wide` in the ANSI code page, with "?" for each character that it cannot
-// spell exactly (no best-fit look-alikes); `exact` tells whether it could
-// spell all of them.
-std::string ToAnsi(const wchar_t* wide, bool& exact);
-
 // The one path rule of a double-byte code page: the byte at `i` is the lead
 // byte of a character whose second byte follows, and that second byte (which
 // may be 0x5C, "\\") is no separator. A lead byte at the very end stands alone.

@@ -9,6 +9,7 @@
 
 #include "gui_fixture.h"
 #include "ink.h"
+#include "toolkit/names.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 

@@ -11,7 +11,8 @@
 #include "runreport.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/fileops.h"
-#include "toolkit/filesearch.h"
+#include "toolkit/names.h"
+#include "toolkit/packagecopy.h"
 #include "toolkit/strutils.h"
 #include "toolkit/sysapi.h"
 

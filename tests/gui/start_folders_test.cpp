@@ -3,7 +3,7 @@
 #include "dir_fixture.h"
 #include "gui_fixture.h"
 #include "toolkit/dirrules.h"
-#include "toolkit/fileops.h"
+#include "toolkit/names.h"
 
 // After windows.h, which the includes above bring.
 #include <commctrl.h>

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# A setup run stopped at each call that it makes through the system seam: the
+# test copy of setup.exe (tests/e2e/stop_at_call.cpp) ends its own process at
+# the k-th call, for every k of the run (or every STRIDE-th, and the last).
+# After each stop every package in the system folder is whole, old or new, at
+# most one temporary file is left and the library is as it was; a run that
+# stops nowhere then ends with "Setup done.", the new packages and no
+# temporary file.
+#
+# Usage: stop-at-every-call.sh STOP_AT_CALL_SETUP_EXE WINDUMP_EXE [STRIDE]
+# Needs DISPLAY and the Wine prefix that scripts/test.sh makes, as e2e.sh.
+set -euo pipefail
+
+exe="$(realpath "$1")"
+windump="$(realpath "$2")"
+stride="${3:-1}"
+: "${DISPLAY:?stop-at-every-call.sh needs an X display; scripts/test.sh starts Xvfb}"
+export WINEPREFIX="${WINEPREFIX:-$(dirname "$windump")/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
+WINE="${WINE:-wine}"
+title="Vardex Setup"
+
+# setup starts in lib/start and so offers lib on page 1; page 2 offers sys.
+work="$(mktemp -d /dev/shm/vardex-stop.XXXXXX)"
+lib="$work/lib" sys="$work/sys" log="$work/wine.log" out="$work/calls.txt"
+export VARDEX_SYSTEM_DIR="Z:${sys//\//\\}"
+pid= keeper=
+cleanup() {
+  [[ -z $pid ]] || kill -9 "$pid" 2>/dev/null || true
+  [[ -z $keeper ]] || kill -9 "$keeper" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "stop-at-every-call: $*" >&2
+  [[ ! -s $log ]] || { echo "--- Wine's output:" >&2; tail -n 30 "$log" >&2; }
+  exit 1
+}
+
+mkdir -p "$work/versions"
+for version in old new twiceA twiceB; do
+  head -c $((4000 + RANDOM % 4000)) /dev/urandom >"$work/versions/$version"
+done
+sum() { if [[ -e $1 ]]; then sha256sum <"$1" | cut -d' ' -f1; else echo absent; fi; }
+old="$(sum "$work/versions/old")" new="$(sum "$work/versions/new")"
+twiceA="$(sum "$work/versions/twiceA")" twiceB="$(sum "$work/versions/twiceB")"
+
+# A library of two folders, a package that replaces an older one, a name
+# found twice and a file that is no package; the system folder holds the
+# older version.
+fixture() {
+  rm -rf "$lib" "$sys"
+  mkdir -p "$lib/start" "$lib/A" "$lib/B" "$sys"
+  cp "$work/versions/new" "$lib/A/StopNew.bpl"
+  cp "$work/versions/twiceA" "$lib/A/StopTwice.bpl"
+  cp "$work/versions/twiceB" "$lib/B/StopTwice.bpl"
+  echo "no package" >"$lib/A/notes.txt"
+  cp "$work/versions/old" "$sys/StopNew.bpl"
+  library="$(cd "$lib" && find . -type f -exec sha256sum {} + | sort)"
+}
+
+temporaries() { compgen -G "$sys/~vardex*.tmp" || true; }
+
+await_window() {
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
+    window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+    [[ -n $window ]] && return
+    kill -0 "$pid" 2>/dev/null || fail "setup.exe ended before its window \"$1\" appeared"
+    sleep 0.1
+  done
+  fail "no window \"$1\" within 60 s"
+}
+
+key() { xdotool key --delay 30 "$@"; }
+
+# Starts setup, stopping at call $1 (0: nowhere), and presses "Run setup!"
+# with the offered folders.
+start_run() {
+  (cd "$lib/start" && VARDEX_STOP_AT="$1" exec "$WINE" "$exe") >"$out" 2>>"$log" </dev/null &
+  pid=$!
+  await_window "$title"
+  xdotool windowfocus --sync "$window"
+  key Tab Tab Tab Return
+  key Tab Tab Return
+  key Return
+}
+
+# A run that stops nowhere: "Setup done.", the new packages, no temporary file.
+complete_run() {
+  start_run 0
+  await_window Warning
+  local text
+  text="$("$WINE" "$windump" Warning 2>/dev/null | tr -d '\r')"
+  [[ $text == *'"Setup done."'* ]] || fail "$1: the run ends with: $text"
+  key Return
+  await_window setup
+  key Return
+  await_window "$title"
+  xdotool windowfocus --sync "$window"
+  key Escape
+  wait "$pid" || fail "$1: setup.exe exited with code $? after Escape"
+  pid=
+  [[ $(sum "$sys/StopNew.bpl") == "$new" ]] || fail "$1: StopNew.bpl is not the new version"
+  [[ -z $twice || $(sum "$sys/StopTwice.bpl") == "$twice" ]] ||
+    fail "$1: StopTwice.bpl is not the one met last"
+  [[ -z $(temporaries) ]] || fail "$1: temporary file left: $(temporaries)"
+}
+
+# A Wine program open throughout: without one each setup.exe is the last
+# process on Wine's desktop, which closes a second after it, and the next one,
+# started while it closes, may find no display driver.
+"$WINE" notepad >>"$log" 2>&1 </dev/null &
+keeper=$!
+deadline=$((SECONDS + 60))
+until xdotool search --onlyvisible --name 'Notepad' >/dev/null 2>&1; do
+  ((SECONDS < deadline)) || fail "notepad did not open within 60 s"
+  sleep 0.1
+done
+
+fixture
+twice=  # the one the walk meets last: the run below tells which
+complete_run "the run that stops nowhere"
+calls="$(tr -d '\r' <"$out" | grep -c '^stop-at: call ' || true)"
+((calls > 0)) || fail "the run that stops nowhere reported no calls"
+twice="$(sum "$sys/StopTwice.bpl")"
+[[ $twice == "$twiceA" || $twice == "$twiceB" ]] || fail "no whole StopTwice.bpl after a run to its end"
+
+stops=0
+for ((k = 1; k <= calls; k += stride)); do
+  ((k + stride <= calls)) || k=$calls
+  fixture
+  start_run "$k"
+  status=0
+  wait "$pid" || status=$?
+  pid=
+  at="$(tr -d '\r' <"$out" | grep '^stop-at: call ' | tail -n 1)"
+  [[ $status == 9 && $at == "stop-at: call $k "* ]] || fail "k = $k: no stop there (exit $status, last: $at)"
+  what="k = $k (${at#stop-at: call $k })"
+  case $(sum "$sys/StopNew.bpl") in
+    "$old" | "$new") ;;
+    *) fail "$what: StopNew.bpl is neither the old version nor the new one" ;;
+  esac
+  case $(sum "$sys/StopTwice.bpl") in
+    absent | "$twiceA" | "$twiceB") ;;
+    *) fail "$what: StopTwice.bpl is no whole version" ;;
+  esac
+  (($(temporaries | wc -l) <= 1)) || fail "$what: more than one temporary file: $(temporaries)"
+  [[ $(cd "$lib" && find . -type f -exec sha256sum {} + | sort) == "$library" ]] ||
+    fail "$what: the library changed"
+  complete_run "$what, then a run to its end"
+  echo "stop-at-every-call: $what: whole, and the next run completed"
+  stops=$((stops + 1))
+done
+echo "stop at every call: $calls call points, $stops stops (stride $stride), none broken"

@@ -1,0 +1,348 @@
+// Every call that a setup run makes through the system seam, made to fail in
+// turn: alone, and together with every call after it (a volume that went
+// away). After each run every package in the system directory is whole, old
+// or new, the library is as it was, no temporary copy is left behind, the
+// report tells the truth and the page is idle again.
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "counted_seam.h"
+#include "gui_fixture.h"
+#include "toolkit/packagecopy.h"
+
+void PrintTo(CountedSeam::Failing failing, std::ostream* out) {
+  *out << (failing == CountedSeam::Failing::Once ? "one call" : "every call from k on");
+}
+
+namespace {
+
+const char kDone[] = "Setup done.";
+const char kHint[] = "Now you have to install Vardex design packages in your Borland environment";
+
+struct FileRow {
+  const char* path;  // below the components directory
+  const char* contents;
+};
+
+// The components directory holds the system directory "sys": the walk finds
+// the older versions there and the package that is only there, in place.
+const FileRow kFixture[] = {
+    {"A\\Newer.bpl", "Newer, the new version, read-only"},
+    {"A\\notes.txt", "no package"},
+    {"B\\Twice.bpl", "Twice as found in B"},
+    {"C\\Twice.bpl", "Twice as found in C, longer than the one in B"},
+    {"sys\\Newer.bpl", "Newer, the old version"},
+    {"sys\\Twice.bpl", "Twice, old"},
+    {"sys\\InPlace.dpl", "InPlace, found where it belongs"},
+};
+const char kReadOnly[] = "A\\Newer.bpl";
+const char kSystem[] = "sys";
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+
+bool InSystem(const std::string& relative) { return relative.rfind("sys\\", 0) == 0; }
+
+// Files below `root` by relative path, with their contents.
+void ReadTree(const std::string& root, const std::string& relative,
+              std::map<std::string, std::string>& files) {
+  WIN32_FIND_DATAA data;
+  const std::string folder = relative.empty() ? root : root + "\\" + relative;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string child = relative.empty() ? name : relative + "\\" + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ReadTree(root, child, files);
+    else
+      files[child] = ReadFile(root + "\\" + child);
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+}
+
+// Whether the run that logged `log` was made to fail in removing the
+// temporary copy `path`: in the delete, or in the attribute calls that a
+// refused delete of a read-only copy brings.
+bool FailedRemoving(const std::vector<SeamCall>& log, const std::string& path) {
+  const auto on = [&path](const SeamCall& c) { return !c.args.empty() && c.args[0] == path; };
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (!log[i].failed || !on(log[i])) continue;
+    for (size_t j = i + 1; j-- > 0;) {
+      const std::string entry = log[j].entry;
+      if (!on(log[j])) break;
+      if (entry == "DeleteFile") return true;
+      if (entry != "GetFileAttributesEx" && entry != "SetFileAttributes") break;
+    }
+  }
+  return false;
+}
+
+// The folders whose walk was made to fail: a search that did not start, or
+// broke off. The walk ends where the copying starts, with the search for
+// copies that an ended run left.
+std::set<std::string> UnreadFolders(const std::vector<SeamCall>& log) {
+  std::set<std::string> folders;
+  std::map<std::string, std::string> searches;  // handle, folder
+  for (const SeamCall& c : log) {
+    const std::string entry = c.entry;
+    if (entry == "FindFirstFile") {
+      if (c.args[0].find("~vardex") != std::string::npos) break;
+      const std::string folder = c.args[0].substr(0, c.args[0].rfind('\\'));
+      if (c.failed)
+        folders.insert(folder);
+      else
+        searches[c.result] = folder;
+    }
+    if (entry == "FindNextFile" && c.failed) folders.insert(searches[c.args[0]]);
+  }
+  return folders;
+}
+
+class RunOnFixture : public GuiTest {
+ protected:
+  // Opens page 3, where each run starts.
+  void SetUp() override {
+    GuiTest::SetUp();
+    // Every reading a second after the last: the pause before a second try
+    // of a package in use, which many failures bring, passes at once.
+    Sys().GetTickCount = []() WINAPI -> DWORD {
+      static DWORD now = 0;
+      return now += 1000;
+    };
+    StartDialog();
+    Click(form_->Button3);
+    Click(form_->Button11);
+    AnswerDialogs();
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(startDir_.c_str());
+    GuiTest::TearDown();
+  }
+
+  // One run on a fresh copy of the fixture, call `k` failing (none for 0).
+  // Returns what it broke, "" for nothing.
+  std::string Run(size_t k) {
+    root_ = base_ / ("run" + std::to_string(runs_));
+    CreateDirectoryA(root_.c_str(), nullptr);
+    for (const FileRow& row : kFixture) {
+      const std::string path = root_ + "\\" + row.path;
+      CreateDirectoryA(path.substr(0, path.rfind('\\')).c_str(), nullptr);
+      WriteWhole(path, row.contents);
+    }
+    SetFileAttributesA((root_ + "\\" + kReadOnly).c_str(), FILE_ATTRIBUTE_READONLY);
+    return RunAgain(k);
+  }
+
+  // A run on the fixture as the last run left it.
+  std::string RunAgain(size_t k) {
+    form_->DirectoryListBox1->SetDirectory(root_);
+    form_->DirectoryListBox2->SetDirectory(root_ + "\\" + kSystem);
+    const size_t seen = Dialogs().size();
+    ++runs_;
+    seam_.Restart(k, failing_);
+    Click(form_->Button4);
+    seam_.Stop();
+    return Broken(std::vector<SeenDialog>(Dialogs().begin() + seen, Dialogs().end()));
+  }
+
+  static void WriteWhole(const std::string& path, const std::string& contents) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    CloseHandle(h);
+  }
+
+  std::string Broken(const std::vector<SeenDialog>& dialogs) {
+    std::map<std::string, std::string> files;
+    ReadTree(root_, "", files);
+    std::string broken;
+    const auto fail = [&broken](const std::string& what) { broken += "\n  " + what; };
+
+    // The library outside the system directory is as it was.
+    for (const FileRow& row : kFixture)
+      if (!InSystem(row.path) && files[row.path] != row.contents)
+        fail(std::string(row.path) + " changed");
+    if (!(GetFileAttributesA((root_ + "\\" + kReadOnly).c_str()) & FILE_ATTRIBUTE_READONLY))
+      fail(std::string(kReadOnly) + " lost its read-only attribute");
+
+    // Each package in the system directory holds a whole version of itself.
+    for (const auto& [relative, contents] : files) {
+      if (!InSystem(relative)) {
+        if (std::none_of(std::begin(kFixture), std::end(kFixture),
+                         [&](const FileRow& row) { return relative == row.path; }))
+          fail(relative + " appeared in the library");
+        continue;
+      }
+      const std::string name = FileName(relative);
+      if (IsTemporaryCopyName(name)) {
+        if (!FailedRemoving(seam_.Log(), root_ + "\\" + relative))
+          fail(relative + " left behind");
+        else
+          leftover_ = true;
+        continue;
+      }
+      if (std::none_of(std::begin(kFixture), std::end(kFixture), [&](const FileRow& row) {
+            return FileName(row.path) == name && contents == row.contents;
+          }))
+        fail(relative + " is no whole version of the package: \"" + contents + "\"");
+    }
+    for (const FileRow& row : kFixture)
+      if (InSystem(row.path) && !files.count(row.path)) fail(std::string(row.path) + " is gone");
+
+    // The report: "Setup done." only when every package is in place;
+    // otherwise each package that is not, or a folder not read that holds
+    // it, is named.
+    if (dialogs.size() != 2 || dialogs[1].text != kHint) {
+      fail("the run did not end with its two messages");
+      for (const SeenDialog& d : dialogs) fail("  \"" + d.caption + "\": " + d.text);
+    } else {
+      const std::string& report = dialogs[0].text;
+      for (const std::string& folder : UnreadFolders(seam_.Log()))
+        if (report.find(folder + ":\n") == std::string::npos)
+          fail("the report does not name " + folder + ", not read to its end:\n" + report);
+      for (const auto& [relative, contents] : clean_) {
+        if (files[relative] == contents) continue;
+        if (report == kDone) {
+          fail("\"Setup done.\" while " + relative + " holds \"" + files[relative] + "\"");
+          continue;
+        }
+        bool named = report.find(root_ + "\\" + relative + ":\n") != std::string::npos;
+        for (const FileRow& row : kFixture) {
+          if (FileName(row.path) != FileName(relative)) continue;
+          for (std::string folder = root_ + "\\" + row.path; folder.size() > root_.size();) {
+            folder.resize(folder.rfind('\\'));
+            named = named || report.find(folder + ":\n") != std::string::npos;
+          }
+        }
+        if (!named) fail("the report does not name " + relative + ":\n" + report);
+      }
+    }
+
+    char label[MAX_PATH] = {};
+    GetWindowTextA(form_->Label4->Handle(), label, sizeof(label));
+    if (std::string(label) != "-") fail(std::string("the progress line shows ") + label);
+    if (!form_->Button4->Enabled() || !form_->Button5->Enabled())
+      fail("\"Run setup!\" or \"Quit\" stays disabled");
+    return broken;
+  }
+
+  TempDir base_;
+  CountedSeam seam_;
+  std::string root_;
+  size_t runs_ = 0;
+  // The system directory's packages after a run where nothing failed.
+  std::map<std::string, std::string> clean_;
+  bool leftover_ = false;
+  CountedSeam::Failing failing_ = CountedSeam::Failing::Once;
+};
+
+class RunFaultSweep : public RunOnFixture,
+                      public ::testing::WithParamInterface<CountedSeam::Failing> {};
+
+TEST_P(RunFaultSweep, EveryCallFailingLeavesEachPackageWholeAndTheReportTrue) {
+  failing_ = GetParam();
+
+  // A run where nothing fails, twice: the same calls in the same order.
+  ASSERT_EQ(Run(0), "") << "a run where nothing failed";
+  std::map<std::string, std::string> files;
+  ReadTree(root_, "", files);
+  for (const auto& [relative, contents] : files)
+    if (InSystem(relative)) clean_[relative] = contents;
+  ASSERT_EQ(Dialogs().back().text, kHint);
+  ASSERT_EQ(Dialogs()[Dialogs().size() - 2].text, kDone);
+  std::vector<std::string> first;
+  for (const SeamCall& call : seam_.Log()) first.push_back(call.entry);
+  ASSERT_EQ(Run(0), "");
+  std::vector<std::string> second;
+  for (const SeamCall& call : seam_.Log()) second.push_back(call.entry);
+  ASSERT_EQ(first, second) << "a clean run makes other calls each time";
+  const size_t n = first.size();
+
+  size_t broken = 0, followUps = 0;
+  for (size_t k = 1; k <= n; ++k) {
+    leftover_ = false;
+    std::string what = Run(k);
+    const std::vector<SeamCall> log = seam_.Log();
+    // What a failed removal left, the next run removes.
+    if (leftover_) {
+      ++followUps;
+      const std::string next = RunAgain(0);
+      if (!next.empty()) what += "\n  and the next run:" + next;
+    }
+    if (what.empty()) continue;
+    ++broken;
+    ADD_FAILURE() << "k = " << k << ", call " << Describe(log.at(k - 1)) << ":" << what;
+  }
+  std::cout << "fault sweep of the run (" << ::testing::PrintToString(GetParam()) << "): " << n
+            << " call points, " << runs_ << " runs (" << followUps
+            << " of them after a failed removal), " << broken << " broken" << std::endl;
+}
+
+// The steps of each copy, as the seam saw them in a run where nothing failed:
+// the package written into a new temporary file, its size compared with the
+// original's, its data flushed, and only then the rename over the package,
+// which asks to be written through. (Under Wine neither the flush nor the
+// write-through shows on the disk.)
+TEST_F(RunOnFixture, EachCopyIsWrittenCheckedAndFlushedBeforeItTakesThePackagesName) {
+  ASSERT_EQ(Run(0), "");
+  const std::vector<SeamCall>& log = seam_.Log();
+  const auto on = [](const SeamCall& c, const char* entry, const std::string& path) {
+    return c.entry == std::string(entry) && !c.args.empty() && c.args[0] == path;
+  };
+  size_t copies = 0, moves = 0, begin = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].entry == std::string("CopyFile")) ++copies;
+    if (log[i].entry != std::string("MoveFileEx")) continue;
+    ++moves;
+    SCOPED_TRACE(Describe(log[i]));
+    const std::string temporary = log[i].args[0];
+    EXPECT_TRUE(IsTemporaryCopyName(FileName(temporary)));
+    const DWORD flags = std::stoul(log[i].args[2]);
+    EXPECT_TRUE(flags & MOVEFILE_WRITE_THROUGH);
+    EXPECT_TRUE(flags & MOVEFILE_REPLACE_EXISTING);
+    // The steps since the last rename, in order.
+    const auto find = [&](size_t from, auto&& is) {
+      for (size_t j = from; j < i; ++j)
+        if (is(log[j])) return j;
+      return i;
+    };
+    const size_t copy = find(begin, [&](const SeamCall& c) {
+      return c.entry == std::string("CopyFile") && c.args[1] == temporary;
+    });
+    ASSERT_LT(copy, i) << "no copy into the temporary file";
+    EXPECT_EQ(log[copy].args[2], "1") << "the temporary copy may overwrite a file";
+    EXPECT_EQ(FileName(log[copy].args[0]), FileName(log[i].args[1]));
+    const std::string source = log[copy].args[0];
+    const size_t sourceSize =
+        find(copy, [&](const SeamCall& c) { return on(c, "GetFileAttributesEx", source); });
+    const size_t copySize =
+        find(copy, [&](const SeamCall& c) { return on(c, "GetFileAttributesEx", temporary); });
+    EXPECT_LT(sourceSize, i) << "the original's size is not read";
+    EXPECT_LT(copySize, i) << "the copy's size is not read";
+    const size_t open = find(std::max(sourceSize, copySize), [&](const SeamCall& c) {
+      return on(c, "CreateFile", temporary) && (std::stoul(c.args[1]) & GENERIC_WRITE);
+    });
+    ASSERT_LT(open, i) << "the copy is not opened to be flushed after its size is checked";
+    const size_t flush = find(open, [&](const SeamCall& c) {
+      return c.entry == std::string("FlushFileBuffers") && c.args[0] == log[open].result;
+    });
+    ASSERT_LT(flush, i) << "the copy's data is not flushed before the rename";
+    EXPECT_EQ(log[flush].result, "1");
+    begin = i + 1;
+  }
+  EXPECT_EQ(moves, copies) << "each copy gets the package's name";
+  EXPECT_GE(moves, 3u) << "Newer.bpl and both Twice.bpl";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failing, RunFaultSweep,
+                         ::testing::Values(CountedSeam::Failing::Once,
+                                           CountedSeam::Failing::FromThenOn),
+                         [](const ::testing::TestParamInfo<CountedSeam::Failing>& info) {
+                           return info.param == CountedSeam::Failing::Once ? "OneCall"
+                                                                           : "EveryCallFromThenOn";
+                         });
+
+}  // namespace
