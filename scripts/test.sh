@@ -90,8 +90,24 @@ run_tests() {
     status=$?
   wineserver -k >/dev/null 2>&1 || true
   unmount_small_volume
+  summarize "$arch" "$build/Testing/Temporary/LastTest.log"
   echo "test.sh: $arch: ctest exited with $status after $((SECONDS - started)) s"
   return "$status"
+}
+
+# What ctest shows only of a failing test, from its log of every test's
+# output: the figures the sweeps print (how many call points and runs they
+# covered), and each test that passed only on its second try, so that a
+# fault that shows only now and then is seen.
+summarize() {
+  local arch=$1 log=$2
+  [[ -f $log ]] || return 0
+  grep -E '^(fault sweep|stop at every call)' "$log" | tr -d '\r' | sed "s/^/test.sh: $arch: /" || true
+  awk -v arch="$arch" '
+    $2 == "Test:" { name = $3 }
+    /^Test Failed\./ { failed[name] = 1 }
+    /^Test Passed\./ && failed[name] { print "test.sh: " arch ": passed only on its second try: " name }
+  ' "$log"
 }
 
 failed=()
