@@ -519,6 +519,40 @@ TEST_F(SetupRun, PackageHeldForAMomentIsTriedAgainAndCopied) {
   ExpectIdle();
 }
 
+// The same name found twice, the first copy refused by a program that lets
+// go before the second: the second, met later, stays in place, and the
+// first is reported rather than tried again over it.
+TEST_F(SetupRun, HeldPackageIsNotTriedAgainOverTheSameNameMetLater) {
+  TempDir tree, target;
+  tree.File("A\\Same.bpl", "from A");
+  tree.File("B\\Same.bpl", "from B");
+  target.File("Same.bpl", "old");
+  Holder holder(target / "Same.bpl");
+  ASSERT_TRUE(holder.Holding());
+  static Holder* letGo;
+  static std::string held;
+  letGo = &holder;
+  held = target / "Same.bpl";
+  Sys().MoveFileEx = [](LPCSTR from, LPCSTR to, DWORD flags) WINAPI -> BOOL {
+    if (Recorder::Move(from, to, flags)) return TRUE;
+    const DWORD error = GetLastError();
+    if (held == to) letGo->LetGo();
+    SetLastError(error);
+    return FALSE;
+  };
+
+  RunSetup(tree.Path(), target.Path());
+
+  const bool aLater = Recorder::LastIndexOf("A\\Same.bpl") > Recorder::LastIndexOf("B\\Same.bpl");
+  EXPECT_EQ(ReadFile(target / "Same.bpl"), aLater ? "from A" : "from B");
+  ASSERT_EQ(Dialogs().size(), 2u);
+  // The holder has let go by the time the copy asks why the rename failed.
+  ExpectReportListsCopy(Dialogs()[0].text, tree / (aLater ? "B\\Same.bpl" : "A\\Same.bpl"),
+                        target / "Same.bpl", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(labelAtFirstMessage_.find(TryingAgainCaption(1)), std::string::npos);
+  ExpectIdle();
+}
+
 // Held past the second try: the package is reported as today, since this
 // system's Restart Manager names no program, and the old one stays whole.
 // A run where nothing was held, and a folder in a package's place, which
