@@ -28,11 +28,6 @@ std::string InUseBy(const std::vector<std::string>& holders) {
 
 }  // namespace
 
-bool MayBeInUse(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
-}
-
 std::string TryingAgainCaption(size_t packages) {
   return Counted(packages, "package was", "packages were") + " in use: trying again...";
 }

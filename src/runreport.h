@@ -40,10 +40,5 @@ struct RunReport {
   TMessage Message() const;
 };
 
-// Whether a copy that failed with `error` may have met a file that another
-// program has open: one that holds it for a moment (a virus scanner, an
-// indexer) lets go of it soon.
-bool MayBeInUse(DWORD error);
-
 // The progress line while the packages held a moment ago are tried again.
 std::string TryingAgainCaption(size_t packages);

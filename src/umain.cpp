@@ -216,8 +216,16 @@ namespace {
 // after this long for all of them.
 constexpr DWORD kHoldPause = 1000;
 
+// Whether a copy that failed with `error` may have met a file that another
+// program has open.
+bool MayBeInUse(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
+
 // Whether a copy that failed with `error` may go through once a program that
-// has `target` open lets go of it: a folder in the package's place will not.
+// has `target` open lets go of it, as one that holds it for a moment (a virus
+// scanner, an indexer) soon does: a folder in the package's place will not.
 bool MayBeHeld(DWORD error, const std::string& target) {
   if (!MayBeInUse(error)) return false;
   WIN32_FILE_ATTRIBUTE_DATA data;

@@ -125,7 +125,9 @@ TDirectoryListBox::TDirectoryListBox(TControl* parent) : TControl(parent) {
     const std::string& exe = Application->ExeName();
     const size_t sep = LastSeparator(exe);
     if (sep != std::string::npos) directory_ = exe.substr(0, sep);
-    if (!directory_.empty() && directory_.back() == ':') directory_ += '\\';  // a drive's root
+    // A drive's root keeps its backslash.
+    if (DriveLetterOf(directory_) && directory_ == DrivePart(directory_))
+      directory_ = VolumeRoot(directory_);
   }
   volumeFlags_ = VolumeFlags(directory_);
 }

@@ -32,7 +32,10 @@ std::string CurrentDirectory(DWORD* error) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
     }
   }
-  if (n == 0 && error) *error = Sys().GetLastError() ? Sys().GetLastError() : ERROR_GEN_FAILURE;
+  if (n == 0 && error) {
+    const DWORD code = Sys().GetLastError();
+    *error = code ? code : ERROR_GEN_FAILURE;
+  }
   buffer.resize(n);
   const std::string path = AnsiPath(buffer);
   if (!path.empty() || buffer.empty()) return path;

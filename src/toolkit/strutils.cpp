@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
-
 std::string AsciiUpperCase(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
