@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/application.h"
+#include "controls/itemlist.h"
+#include "files/dirrules.h"
+#include "files/filesearch.h"
 #include "timing.h"
-#include "toolkit/application.h"
-#include "toolkit/dirrules.h"
-#include "toolkit/filesearch.h"
-#include "toolkit/itemlist.h"
-#include "umain.h"
+#include "wizard/umain.h"
 
 namespace {
 

@@ -41,13 +41,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/application.h"
 #include "dialog_answerer.h"
+#include "files/filesearch.h"
+#include "files/packagecopy.h"
+#include "files/sysapi.h"
 #include "timing.h"
-#include "toolkit/application.h"
-#include "toolkit/filesearch.h"
-#include "toolkit/packagecopy.h"
-#include "toolkit/sysapi.h"
-#include "umain.h"
+#include "wizard/umain.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "toolkit/sysapi.h"
+#include "files/sysapi.h"
 
 namespace {
 

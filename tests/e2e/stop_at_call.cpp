@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "counted_seam.h"
-#include "umain.h"
+#include "wizard/umain.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
+#include "base/strutils.h"
+#include "files/names.h"
+#include "files/sysapi.h"
 #include "gui_fixture.h"
 #include "ink.h"
-#include "toolkit/names.h"
-#include "toolkit/strutils.h"
-#include "toolkit/sysapi.h"
 
 namespace {
 

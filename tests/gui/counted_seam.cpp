@@ -3,7 +3,7 @@
 #include <sstream>
 #include <type_traits>
 
-#include "toolkit/names.h"
+#include "files/names.h"
 
 namespace {
 

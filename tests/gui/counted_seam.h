@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/sysapi.h"
+#include "files/sysapi.h"
 
 struct SeamCall {
   const char* entry;

@@ -1,6 +1,6 @@
 #include "dialog_answerer.h"
 
-#include "umain.h"
+#include "wizard/umain.h"
 
 DialogAnswerer* DialogAnswerer::current_ = nullptr;
 

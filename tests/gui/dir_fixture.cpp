@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "toolkit/strutils.h"
+#include "base/strutils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "toolkit/sysapi.h"
+#include "files/sysapi.h"
 
 // Maps a drive letter to a folder while it lives: a dosdevices link in the
 // prefix. Paths through the drive work at once; the system's list of present

@@ -2,12 +2,12 @@
 // and folders that cannot be entered.
 #include <algorithm>
 
+#include "base/exceptions.h"
+#include "base/strutils.h"
 #include "dir_fixture.h"
+#include "files/fileops.h"
 #include "gui_fixture.h"
 #include "ink.h"
-#include "toolkit/exceptions.h"
-#include "toolkit/fileops.h"
-#include "toolkit/strutils.h"
 
 namespace {
 

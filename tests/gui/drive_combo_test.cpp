@@ -3,8 +3,8 @@
 #include <map>
 
 #include "dir_fixture.h"
+#include "files/dirrules.h"
 #include "gui_fixture.h"
-#include "toolkit/dirrules.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "gui_fixture.h"
 
-#include "toolkit/sysapi.h"
+#include "files/sysapi.h"
 
 #include <commctrl.h>
 

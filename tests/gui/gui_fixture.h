@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/application.h"
+#include "controls/itemlist.h"
 #include "dialog_answerer.h"
-#include "toolkit/application.h"
-#include "toolkit/itemlist.h"
-#include "umain.h"
+#include "wizard/umain.h"
 
 // A temporary folder, removed with everything in it at the end of the test.
 class TempDir {

@@ -2,8 +2,8 @@
 // place and size, read from the real windows, against the description scaled
 // by the rule: the font is 11 pixels at 96 DPI scaled by the resolution, and
 // every value then follows the font's text height over 13.
+#include "files/sysapi.h"
 #include "gui_fixture.h"
-#include "toolkit/sysapi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The layer's modal message dialogs.
+#include "controls/msgdialog.h"
 #include "gui_fixture.h"
-#include "toolkit/msgdialog.h"
 
 namespace {
 

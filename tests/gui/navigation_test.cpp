@@ -2,7 +2,7 @@
 #include "gui_fixture.h"
 
 #include <commctrl.h>
-#include "toolkit/sysapi.h"
+#include "files/sysapi.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/sysapi.h"
 #include "gui_fixture.h"
-#include "toolkit/sysapi.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <set>
 
+#include "base/exceptions.h"
 #include "counted_seam.h"
 #include "dir_fixture.h"
 #include "gui_fixture.h"
-#include "toolkit/exceptions.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "counted_seam.h"
+#include "files/packagecopy.h"
 #include "gui_fixture.h"
-#include "toolkit/packagecopy.h"
 
 void PrintTo(CountedSeam::Failing failing, std::ostream* out) {
   *out << (failing == CountedSeam::Failing::Once ? "one call" : "every call from k on");

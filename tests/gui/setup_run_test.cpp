@@ -6,15 +6,15 @@
 #include <ostream>
 #include <set>
 
+#include "base/exceptions.h"
+#include "base/strutils.h"
 #include "dir_fixture.h"
+#include "files/fileops.h"
+#include "files/names.h"
+#include "files/packagecopy.h"
+#include "files/sysapi.h"
 #include "gui_fixture.h"
-#include "runreport.h"
-#include "toolkit/exceptions.h"
-#include "toolkit/fileops.h"
-#include "toolkit/names.h"
-#include "toolkit/packagecopy.h"
-#include "toolkit/strutils.h"
-#include "toolkit/sysapi.h"
+#include "wizard/runreport.h"
 
 namespace {
 

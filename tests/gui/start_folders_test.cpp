@@ -1,9 +1,9 @@
 // The start folders that the activation handler gives both pickers, and what
 // it does when a folder cannot be entered or a query gives no usable path.
 #include "dir_fixture.h"
+#include "files/dirrules.h"
+#include "files/names.h"
 #include "gui_fixture.h"
-#include "toolkit/dirrules.h"
-#include "toolkit/names.h"
 
 // After windows.h, which the includes above bring.
 #include <commctrl.h>

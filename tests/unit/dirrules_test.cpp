@@ -1,5 +1,5 @@
 // Rules of the drive selector and the folder list.
-#include "toolkit/dirrules.h"
+#include "files/dirrules.h"
 
 #include <gtest/gtest.h>
 

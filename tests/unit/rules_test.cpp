@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "toolkit/exceptions.h"
-#include "toolkit/filesearch.h"
-#include "toolkit/layout.h"
-#include "toolkit/strutils.h"
+#include "base/exceptions.h"
+#include "base/strutils.h"
+#include "controls/layout.h"
+#include "files/filesearch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The millisecond count that goes on where the system's 32-bit one wraps.
 #include <gtest/gtest.h>
 
-#include "toolkit/sysapi.h"
+#include "files/sysapi.h"
 
 namespace {
 
