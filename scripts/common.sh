@@ -116,3 +116,23 @@ start_wine() {
   wineserver -p >/dev/null 2>&1 </dev/null
   "$WINE" wineboot >/dev/null 2>&1 </dev/null
 }
+
+# Starts $1 (the build's desktop_keeper.exe) on Wine's desktop and waits until
+# the desktop is up. Without it Wine closes its desktop a moment after each
+# test program ends, and the next program, started while it closes, may find
+# none. The Wine server's end (wineserver -k) ends it.
+keep_desktop() {
+  local out
+  out="$(mktemp)"
+  "$WINE" "$1" >"$out" 2>/dev/null </dev/null &
+  local deadline=$((SECONDS + 60))
+  until grep -q ready "$out"; do
+    if ((SECONDS >= deadline)); then
+      rm -f "$out"
+      echo "keep_desktop: Wine's desktop did not start within 60 s" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  rm -f "$out"
+}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both architectures and runs every test on
-# both: ctest in build/x86_64 and in build/i686, each with a fresh Wine prefix
-# of its own kind, on Xvfb unless DISPLAY is set. Fails if either fails.
+# both: ctest in build/x86_64 and in build/i686 at the same time, each with an
+# Xvfb, a fresh Wine prefix of its own kind and a Wine server of its own. Each
+# build's output goes whole to build/ARCH/test.log, printed once both are
+# done, followed by the summary lines of both. Fails if either fails.
 #
 #   scripts/test.sh [ARCH...] [-- CTEST-ARGS...]
 #
@@ -24,6 +26,8 @@ bash "$root/scripts/build.sh" "${archs[@]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 
+# One architecture's run, in a subshell of its own: its Xvfb, Wine server and
+# small volume are ended when it ends.
 xvfb_pid=
 cleanup() {
   [[ -z ${WINEPREFIX:-} ]] || wineserver -k >/dev/null 2>&1 || true
@@ -33,12 +37,6 @@ cleanup() {
     wait "$xvfb_pid" 2>/dev/null || true
   fi
 }
-trap cleanup EXIT
-
-if [[ -z ${DISPLAY:-} ]]; then
-  start_xvfb "$root/build/xvfb.log"
-  echo "test.sh: Xvfb on $DISPLAY"
-fi
 
 # Lazily: a Wine process that the server has not yet reaped may still hold it.
 unmount_small_volume() {
@@ -81,6 +79,7 @@ run_tests() {
   ln -s unc/vardexnas/libs "$WINEPREFIX/dosdevices/v:"
 
   start_wine
+  keep_desktop "$build/desktop_keeper.exe"
   echo "test.sh: $arch: Wine ready in $((SECONDS - started)) s"
   # A test that fails is run once more, and fails only if it fails again:
   # now and then Wine 8 cannot start a process at all ("failed to map the
@@ -90,7 +89,6 @@ run_tests() {
     status=$?
   wineserver -k >/dev/null 2>&1 || true
   unmount_small_volume
-  summarize "$arch" "$build/Testing/Temporary/LastTest.log"
   echo "test.sh: $arch: ctest exited with $status after $((SECONDS - started)) s"
   return "$status"
 }
@@ -110,10 +108,41 @@ summarize() {
   ' "$log"
 }
 
+# Runs one architecture's suite with its own display; its output goes to
+# build/ARCH/test.log, its last line is the summary of ctest's exit.
+run_arch() {
+  local arch=$1
+  trap cleanup EXIT
+  start_xvfb "$root/build/$arch/xvfb.log"
+  echo "test.sh: $arch: Xvfb on $DISPLAY"
+  run_tests "$arch"
+}
+
+declare -A pids
+for arch in "${archs[@]}"; do
+  rm -f "$root/build/$arch/Testing/Temporary/LastTest.log"
+  (run_arch "$arch") >"$root/build/$arch/test.log" 2>&1 </dev/null &
+  pids[$arch]=$!
+  echo "test.sh: $arch: testing, output in build/$arch/test.log"
+done
+# Ended by a signal: the suites go too.
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+
+started=$SECONDS
 failed=()
 for arch in "${archs[@]}"; do
-  run_tests "$arch" || failed+=("$arch")
+  wait "${pids[$arch]}" || failed+=("$arch")
 done
+trap - EXIT
+for arch in "${archs[@]}"; do
+  echo "===== test.sh: $arch: build/$arch/test.log ====="
+  cat "$root/build/$arch/test.log"
+done
+for arch in "${archs[@]}"; do
+  summarize "$arch" "$root/build/$arch/Testing/Temporary/LastTest.log"
+  grep '^test.sh: .*: ctest exited with' "$root/build/$arch/test.log" || true
+done
+echo "test.sh: the suites of ${archs[*]} side by side took $((SECONDS - started)) s"
 if ((${#failed[@]})); then
   echo "test.sh: tests failed on ${failed[*]}" >&2
   exit 1

@@ -30,6 +30,7 @@ wine_env "$arch" "$build/wineprefix-ja"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 make_prefix
 start_wine
+keep_desktop "$build/desktop_keeper.exe"
 export WINEDEBUG=-all,err+all
 cd "$build"
 "$WINE" "$tests" --gtest_filter='CodePage932.*:DirList.*' </dev/null

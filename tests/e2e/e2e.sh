@@ -74,14 +74,6 @@ await_gone() {
   fail "window \"$1\" still open"
 }
 
-# Fails unless setup.exe exits with code 0 within $1 seconds.
-await_exit() {
-  local deadline=$((SECONDS + $1))
-  while running && ((SECONDS < deadline)); do sleep 0.1; done
-  running && fail "setup.exe still running $1 s after $2"
-  [[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file") after $2"
-}
-
 # The wizard as a screen reader reads it: one line per window (tests/e2e/windump.cpp).
 windump() { "$WINE" "$windump_exe" "$title" 2>/dev/null | tr -d '\r'; }
 

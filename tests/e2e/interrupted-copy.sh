@@ -25,10 +25,9 @@ lib="$work/lib"
 mkdir -p "$lib/start"
 system32="$WINEPREFIX/drive_c/windows/system32"
 package="$system32/vardexbig.bpl"
-log="$work/wine.log"
-pid=
+shots="$work" exit_file="$work/exit-code" pid_file="$work/pid"
 cleanup() {
-  [[ -z $pid ]] || kill -9 "$pid" 2>/dev/null || true
+  kill_setup
   rm -rf "$work" "$package"
   rm -f "$system32"/~vardex*.tmp
 }
@@ -36,9 +35,11 @@ trap cleanup EXIT
 
 fail() {
   echo "interrupted-copy: $*" >&2
-  [[ ! -s $log ]] || { echo "--- Wine's output:" >&2; cat "$log" >&2; }
+  [[ ! -s $shots/wine.log ]] || { echo "--- Wine's output:" >&2; cat "$shots/wine.log" >&2; }
   exit 1
 }
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 head -c 1234567 /dev/urandom >"$package"
 head -c 300M /dev/urandom >"$lib/vardexbig.bpl"
@@ -55,25 +56,6 @@ describe() {
     "sha256 $(sha256sum <"$package" | cut -c1-16)...; temporary files:${temps:- none}"
 }
 
-# Starts setup.exe in lib/start and sets pid.
-start_setup() {
-  (cd "$lib/start" && exec "$WINE" "$exe") >>"$log" 2>&1 </dev/null &
-  pid=$!
-}
-
-await_window() {
-  local deadline=$((SECONDS + 60))
-  while ((SECONDS < deadline)); do
-    window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-    [[ -n $window ]] && return
-    kill -0 "$pid" 2>/dev/null || fail "setup.exe ended before its window \"$1\" appeared"
-    sleep 0.1
-  done
-  fail "no window \"$1\" within 60 s"
-}
-
-key() { xdotool key --delay 50 "$@"; }
-
 # From page 1 on to page 3 with the offered folders, and Enter on "Run setup!".
 run_setup() {
   await_window "$title"
@@ -84,7 +66,7 @@ run_setup() {
 }
 
 describe "before"
-start_setup
+start_setup "$lib/start"
 run_setup
 # Kill as soon as the temporary file shows, or once anything changes under
 # the package's name: the check below holds either way.
@@ -92,12 +74,10 @@ was="$(stat -c '%i %s %Y' "$package")"
 deadline=$((SECONDS + 120))
 while [[ -z $(temporaries) && $(stat -c '%i %s %Y' "$package") == "$was" ]]; do
   ((SECONDS < deadline)) || fail "no temporary file and no copy within 120 s"
-  kill -0 "$pid" 2>/dev/null || fail "setup.exe ended before copying"
+  running || fail "setup.exe ended before copying"
   sleep 0.01
 done
-kill -9 "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+kill_setup
 describe "killed mid-run"
 now="$(sha256sum <"$package" | cut -d' ' -f1)"
 case $now in
@@ -108,7 +88,7 @@ esac
 (($(temporaries | wc -l) <= 1)) || fail "more than one temporary file left: $(temporaries)"
 
 # The second run completes and takes the leftover away.
-start_setup
+start_setup "$lib/start"
 run_setup
 await_window Warning
 text="$("$WINE" "$build/windump.exe" Warning 2>/dev/null | tr -d '\r')"
@@ -122,6 +102,5 @@ describe "second run"
 await_window "$title"
 xdotool windowfocus --sync "$window"
 key Escape
-wait "$pid" || fail "setup.exe exited with code $? after Escape"
-pid=
+await_exit 30 Escape
 echo "interrupted-copy: passed"

@@ -3,8 +3,9 @@
 # title, shots, exit_file and pid_file, and defines fail.
 
 # Starts setup.exe in folder $1; its exit code lands in $exit_file, Wine's
-# output in $shots/wine.log.
+# output in $shots/wine.log, its process id in $pid_file.
 start_setup() {
+  rm -f "$exit_file" "$pid_file"
   (
     cd "$1"
     "$WINE" "$exe" &
@@ -16,6 +17,14 @@ start_setup() {
 }
 
 running() { [[ ! -e $exit_file ]]; }
+
+# Ends setup.exe at once, as a power cut or the task manager would, and waits
+# until it is gone.
+kill_setup() {
+  [[ -s $pid_file ]] && running || return 0
+  kill -9 "$(<"$pid_file")" 2>/dev/null || true
+  while running; do sleep 0.01; done
+}
 
 # Visible top-level windows titled $1, but for the application's own window
 # of no size ($app_window, once known), which stands for the program on the
@@ -34,6 +43,15 @@ await_window() {
   done
   running || fail "setup.exe exited with code $(<"$exit_file") before its window \"$name\" appeared"
   fail "no window \"$name\" within 60 s"
+}
+
+# Waits up to $1 s for setup.exe to end, after $2 (for the message), and
+# fails unless it ended with code 0.
+await_exit() {
+  local deadline=$((SECONDS + $1))
+  while running && ((SECONDS < deadline)); do sleep 0.1; done
+  running && fail "setup.exe still running $1 s after $2"
+  [[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file") after $2"
 }
 
 # Saves the screen as $shots/$1.png once two captures in a row agree, so that
