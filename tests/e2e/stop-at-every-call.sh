@@ -2,18 +2,24 @@
 # A setup run stopped at each call that it makes through the system seam: the
 # test copy of setup.exe (tests/e2e/stop_at_call.cpp) ends its own process at
 # the k-th call, for every k of the run (or every STRIDE-th, and the last).
-# After each stop every package in the system folder is whole, old or new, at
-# most one temporary file is left and the library is as it was; a run that
-# stops nowhere then ends with "Setup done.", the new packages and no
-# temporary file.
+# Then runs where one call failed first, stopped at every later call (or
+# every FAILED_STRIDE-th, and the last), so that stops also land on the paths
+# that only a failure opens: the first MoveFileEx failing (the rename over a
+# package; the file in use that it meets is tried again after a pause) and
+# the first CopyFile failing (the temporary copy, which a full volume leaves
+# half written). After each stop every package in the system folder is
+# whole, old or new, at most one temporary file is left and the library is as
+# it was; a run that stops nowhere then ends with "Setup done.", the new
+# packages and no temporary file.
 #
-# Usage: stop-at-every-call.sh STOP_AT_CALL_SETUP_EXE WINDUMP_EXE [STRIDE]
+# Usage: stop-at-every-call.sh STOP_AT_CALL_SETUP_EXE WINDUMP_EXE [STRIDE [FAILED_STRIDE]]
 # Needs DISPLAY and the Wine prefix that scripts/test.sh makes, as e2e.sh.
 set -euo pipefail
 
 exe="$(realpath "$1")"
 windump="$(realpath "$2")"
 stride="${3:-1}"
+failed_stride="${4:-$stride}"
 : "${DISPLAY:?stop-at-every-call.sh needs an X display; scripts/test.sh starts Xvfb}"
 export WINEPREFIX="${WINEPREFIX:-$(dirname "$windump")/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
 WINE="${WINE:-wine}"
@@ -74,10 +80,11 @@ await_window() {
 
 key() { xdotool key --delay 30 "$@"; }
 
-# Starts setup, stopping at call $1 (0: nowhere), and presses "Run setup!"
-# with the offered folders.
+# Starts setup, stopping at call $1 (0: nowhere) after failing call $2 (0 or
+# none: none), and presses "Run setup!" with the offered folders.
 start_run() {
-  (cd "$lib/start" && VARDEX_STOP_AT="$1" exec "$WINE" "$exe") >"$out" 2>>"$log" </dev/null &
+  (cd "$lib/start" && VARDEX_STOP_AT="$1" VARDEX_FAIL_AT="${2:-0}" exec "$WINE" "$exe") \
+    >"$out" 2>>"$log" </dev/null &
   pid=$!
   await_window "$title"
   xdotool windowfocus --sync "$window"
@@ -86,13 +93,11 @@ start_run() {
   key Return
 }
 
-# A run that stops nowhere: "Setup done.", the new packages, no temporary file.
-complete_run() {
-  start_run 0
-  await_window Warning
-  local text
-  text="$("$WINE" "$windump" Warning 2>/dev/null | tr -d '\r')"
-  [[ $text == *'"Setup done."'* ]] || fail "$1: the run ends with: $text"
+# Answers the run's two messages, the first one's caption matching $2, and
+# quits; the first message's text goes to $report.
+finish_run() {
+  await_window "$2"
+  report="$("$WINE" "$windump" "$(xdotool getwindowname "$window")" 2>/dev/null | tr -d '\r')"
   key Return
   await_window setup
   key Return
@@ -101,10 +106,44 @@ complete_run() {
   key Escape
   wait "$pid" || fail "$1: setup.exe exited with code $? after Escape"
   pid=
+}
+
+# A run that stops nowhere: "Setup done.", the new packages, no temporary file.
+complete_run() {
+  start_run 0
+  finish_run "$1" Warning
+  [[ $report == *'"Setup done."'* ]] || fail "$1: the run ends with: $report"
   [[ $(sum "$sys/StopNew.bpl") == "$new" ]] || fail "$1: StopNew.bpl is not the new version"
   [[ -z $twice || $(sum "$sys/StopTwice.bpl") == "$twice" ]] ||
     fail "$1: StopTwice.bpl is not the one met last"
   [[ -z $(temporaries) ]] || fail "$1: temporary file left: $(temporaries)"
+}
+
+# A stop at call $1 of a run where call $2 (0: none) failed: each package
+# whole, the library as it was, and the next run completes.
+stop_at() {
+  local k=$1 failed=$2 status=0 at what
+  fixture
+  start_run "$k" "$failed"
+  wait "$pid" || status=$?
+  pid=
+  at="$(tr -d '\r' <"$out" | grep '^stop-at: call ' | tail -n 1)"
+  what="k = $k (${at#stop-at: call $k })"
+  ((failed == 0)) || what="$what, call $failed made to fail"
+  [[ $status == 9 && $at == "stop-at: call $k "* ]] || fail "$what: no stop there (exit $status, last: $at)"
+  case $(sum "$sys/StopNew.bpl") in
+    "$old" | "$new") ;;
+    *) fail "$what: StopNew.bpl is neither the old version nor the new one" ;;
+  esac
+  case $(sum "$sys/StopTwice.bpl") in
+    absent | "$twiceA" | "$twiceB") ;;
+    *) fail "$what: StopTwice.bpl is no whole version" ;;
+  esac
+  (($(temporaries | wc -l) <= 1)) || fail "$what: more than one temporary file: $(temporaries)"
+  [[ $(cd "$lib" && find . -type f -exec sha256sum {} + | sort) == "$library" ]] ||
+    fail "$what: the library changed"
+  complete_run "$what, then a run to its end"
+  echo "stop-at-every-call: $what: whole, and the next run completed"
 }
 
 # A Wine program open throughout: without one each setup.exe is the last
@@ -121,7 +160,8 @@ done
 fixture
 twice=  # the one the walk meets last: the run below tells which
 complete_run "the run that stops nowhere"
-calls="$(tr -d '\r' <"$out" | grep -c '^stop-at: call ' || true)"
+clean_calls="$(tr -d '\r' <"$out" | grep '^stop-at: call ' || true)"
+calls="$(grep -c . <<<"$clean_calls" || true)"
 ((calls > 0)) || fail "the run that stops nowhere reported no calls"
 twice="$(sum "$sys/StopTwice.bpl")"
 [[ $twice == "$twiceA" || $twice == "$twiceB" ]] || fail "no whole StopTwice.bpl after a run to its end"
@@ -129,27 +169,26 @@ twice="$(sum "$sys/StopTwice.bpl")"
 stops=0
 for ((k = 1; k <= calls; k += stride)); do
   ((k + stride <= calls)) || k=$calls
-  fixture
-  start_run "$k"
-  status=0
-  wait "$pid" || status=$?
-  pid=
-  at="$(tr -d '\r' <"$out" | grep '^stop-at: call ' | tail -n 1)"
-  [[ $status == 9 && $at == "stop-at: call $k "* ]] || fail "k = $k: no stop there (exit $status, last: $at)"
-  what="k = $k (${at#stop-at: call $k })"
-  case $(sum "$sys/StopNew.bpl") in
-    "$old" | "$new") ;;
-    *) fail "$what: StopNew.bpl is neither the old version nor the new one" ;;
-  esac
-  case $(sum "$sys/StopTwice.bpl") in
-    absent | "$twiceA" | "$twiceB") ;;
-    *) fail "$what: StopTwice.bpl is no whole version" ;;
-  esac
-  (($(temporaries | wc -l) <= 1)) || fail "$what: more than one temporary file: $(temporaries)"
-  [[ $(cd "$lib" && find . -type f -exec sha256sum {} + | sort) == "$library" ]] ||
-    fail "$what: the library changed"
-  complete_run "$what, then a run to its end"
-  echo "stop-at-every-call: $what: whole, and the next run completed"
+  stop_at "$k" 0
   stops=$((stops + 1))
 done
-echo "stop at every call: $calls call points, $stops stops (stride $stride), none broken"
+echo "stop at every call: $calls call points, $stops stops (stride $stride), each checked, none broken"
+
+for entry in MoveFileEx CopyFile; do
+  failed="$(grep -m 1 " $entry\$" <<<"$clean_calls" | cut -d' ' -f3)"
+  [[ -n $failed ]] || fail "the run that stops nowhere makes no call of $entry"
+  # The failing run to its end, for the number of its calls; its report may
+  # be of either kind.
+  fixture
+  start_run 0 "$failed"
+  finish_run "call $failed ($entry) made to fail" '(Warning|Error)'
+  failing_calls="$(tr -d '\r' <"$out" | grep -c '^stop-at: call ' || true)"
+  stops=0
+  for ((k = failed + 1; k <= failing_calls; k += failed_stride)); do
+    ((k + failed_stride <= failing_calls)) || k=$failing_calls
+    stop_at "$k" "$failed"
+    stops=$((stops + 1))
+  done
+  echo "stop at every call after call $failed, the first $entry, failed:" \
+    "$failing_calls call points, $stops stops (stride $failed_stride), each checked, none broken"
+done
