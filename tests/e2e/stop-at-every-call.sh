@@ -2,15 +2,16 @@
 # A setup run stopped at each call that it makes through the system seam: the
 # test copy of setup.exe (tests/e2e/stop_at_call.cpp) ends its own process at
 # the k-th call, for every k of the run (or every STRIDE-th, and the last).
-# Then runs where one call failed first, stopped at every later call (or
-# every FAILED_STRIDE-th, and the last), so that stops also land on the paths
-# that only a failure opens: the first MoveFileEx failing (the rename over a
-# package; the file in use that it meets is tried again after a pause) and
-# the first CopyFile failing (the temporary copy, which a full volume leaves
-# half written). After each stop every package in the system folder is
-# whole, old or new, at most one temporary file is left and the library is as
-# it was; a run that stops nowhere then ends with "Setup done.", the new
-# packages and no temporary file.
+# Then runs where one call failed first, stopped at each later call that
+# only the failure brings and at every FAILED_STRIDE-th of the others (and
+# the last), so that stops also land on the paths that only a failure opens:
+# the first MoveFileEx failing (the rename over a package; the file in use
+# that it meets is tried again after a pause) and the first CopyFile failing
+# (the temporary copy, which a full volume leaves half written). After each
+# stop every package in the system folder is whole, old or new, at most one
+# temporary file is left and the library is as it was; a run that stops
+# nowhere then ends with "Setup done.", the new packages and no temporary
+# file.
 #
 # Usage: stop-at-every-call.sh STOP_AT_CALL_SETUP_EXE WINDUMP_EXE [STRIDE [FAILED_STRIDE]]
 # Needs DISPLAY and the Wine prefix that scripts/test.sh makes, as e2e.sh.
@@ -174,21 +175,33 @@ for ((k = 1; k <= calls; k += stride)); do
 done
 echo "stop at every call: $calls call points, $stops stops (stride $stride), each checked, none broken"
 
+entries() { cut -d' ' -f4; }
 for entry in MoveFileEx CopyFile; do
   failed="$(grep -m 1 " $entry\$" <<<"$clean_calls" | cut -d' ' -f3)"
   [[ -n $failed ]] || fail "the run that stops nowhere makes no call of $entry"
-  # The failing run to its end, for the number of its calls; its report may
-  # be of either kind.
+  # The failing run to its end, for its calls; its report may be of either
+  # kind.
   fixture
   start_run 0 "$failed"
   finish_run "call $failed ($entry) made to fail" '(Warning|Error)'
-  failing_calls="$(tr -d '\r' <"$out" | grep -c '^stop-at: call ' || true)"
-  stops=0
-  for ((k = failed + 1; k <= failing_calls; k += failed_stride)); do
-    ((k + failed_stride <= failing_calls)) || k=$failing_calls
+  failing="$(tr -d '\r' <"$out" | grep '^stop-at: call ' || true)"
+  failing_calls="$(grep -c . <<<"$failing" || true)"
+  # The calls that only the failure brings, where a clean run has none (its
+  # answer to the failure, a second try), are each stopped at; of the rest,
+  # which clean runs stop at already, every FAILED_STRIDE-th and the last.
+  own=" $(diff --old-line-format= --unchanged-line-format= --new-line-format='%dn ' \
+    <(entries <<<"$clean_calls") <(entries <<<"$failing") || true)"
+  stops=0 owned=0
+  for ((k = failed + 1; k <= failing_calls; k++)); do
+    if [[ $own == *" $k "* ]]; then
+      owned=$((owned + 1))
+    elif (((k - failed - 1) % failed_stride && k < failing_calls)); then
+      continue
+    fi
     stop_at "$k" "$failed"
     stops=$((stops + 1))
   done
-  echo "stop at every call after call $failed, the first $entry, failed:" \
-    "$failing_calls call points, $stops stops (stride $failed_stride), each checked, none broken"
+  echo "stop at every call after call $failed, the first $entry, failed: $failing_calls call" \
+    "points, $stops stops ($owned at the calls only the failure brings, of the rest stride" \
+    "$failed_stride), each checked, none broken"
 done

@@ -90,9 +90,12 @@ bool ReadVersion(const std::string& path, Version& version) {
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  char buffer[4096];
+  char buffer[4096];  // a package of the fixture in one read
   DWORD n = 0;
-  while (::ReadFile(h, buffer, sizeof(buffer), &n, nullptr) && n > 0) version.Add(buffer, n);
+  while (::ReadFile(h, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
+    version.Add(buffer, n);
+    if (n < sizeof(buffer)) break;
+  }
   CloseHandle(h);
   return true;
 }
@@ -159,14 +162,14 @@ class RunOnFixture : public GuiTest {
   // Opens page 3, where each run starts.
   void SetUp() override {
     GuiTest::SetUp();
-    // A package's name in the library holds its own version; one in the
-    // system directory its old one or any that the library has of it.
+    // A package's name in the system directory holds its old version or
+    // one that the library has of it. (The library, which the run only
+    // reads, is checked when the run has ended.)
     for (const FileRow& row : kFixture) {
-      if (!IsPackage(row.path)) continue;
+      if (!InSystem(row.path) || !IsPackage(row.path)) continue;
       std::vector<Version>& versions = wholeVersions_[row.path];
       for (const FileRow& other : kFixture)
-        if (other.path == row.path ||
-            (InSystem(row.path) && FileName(other.path) == FileName(row.path)))
+        if (FileName(other.path) == FileName(row.path))
           versions.push_back(VersionOf(other.contents));
     }
     checking_ = this;
