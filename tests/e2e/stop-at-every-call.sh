@@ -3,8 +3,8 @@
 # test copy of setup.exe (tests/e2e/stop_at_call.cpp) ends its own process at
 # the k-th call, for every k of the run (or every STRIDE-th, and the last).
 # Then runs where one call failed first, stopped at each later call that
-# only the failure brings and at every FAILED_STRIDE-th of the others (and
-# the last), so that stops also land on the paths that only a failure opens:
+# only the failure brings (or every OWN_STRIDE-th of them) and at every
+# FAILED_STRIDE-th of the others (and the last), so that stops also land on the paths that only a failure opens:
 # the first MoveFileEx failing (the rename over a package; the file in use
 # that it meets is tried again after a pause) and the first CopyFile failing
 # (the temporary copy, which a full volume leaves half written). After each
@@ -13,7 +13,8 @@
 # nowhere then ends with "Setup done.", the new packages and no temporary
 # file.
 #
-# Usage: stop-at-every-call.sh STOP_AT_CALL_SETUP_EXE WINDUMP_EXE [STRIDE [FAILED_STRIDE]]
+# Usage: stop-at-every-call.sh STOP_AT_CALL_SETUP_EXE WINDUMP_EXE
+#          [STRIDE [FAILED_STRIDE [OWN_STRIDE]]]
 # Needs DISPLAY and the Wine prefix that scripts/test.sh makes, as e2e.sh.
 set -euo pipefail
 
@@ -21,6 +22,7 @@ exe="$(realpath "$1")"
 windump="$(realpath "$2")"
 stride="${3:-1}"
 failed_stride="${4:-$stride}"
+own_stride="${5:-1}"
 : "${DISPLAY:?stop-at-every-call.sh needs an X display; scripts/test.sh starts Xvfb}"
 export WINEPREFIX="${WINEPREFIX:-$(dirname "$windump")/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
 WINE="${WINE:-wine}"
@@ -187,13 +189,15 @@ for entry in MoveFileEx CopyFile; do
   failing="$(tr -d '\r' <"$out" | grep '^stop-at: call ' || true)"
   failing_calls="$(grep -c . <<<"$failing" || true)"
   # The calls that only the failure brings, where a clean run has none (its
-  # answer to the failure, a second try), are each stopped at; of the rest,
-  # which clean runs stop at already, every FAILED_STRIDE-th and the last.
+  # answer to the failure, a second try), are each stopped at (or every
+  # OWN_STRIDE-th); of the rest, which clean runs stop at already, every
+  # FAILED_STRIDE-th and the last.
   own=" $(diff --old-line-format= --unchanged-line-format= --new-line-format='%dn ' \
     <(entries <<<"$clean_calls") <(entries <<<"$failing") || true)"
-  stops=0 owned=0
+  stops=0 owned=0 seen=0
   for ((k = failed + 1; k <= failing_calls; k++)); do
     if [[ $own == *" $k "* ]]; then
+      ((seen++ % own_stride == 0 || k == failing_calls)) || continue
       owned=$((owned + 1))
     elif (((k - failed - 1) % failed_stride && k < failing_calls)); then
       continue
@@ -202,6 +206,6 @@ for entry in MoveFileEx CopyFile; do
     stops=$((stops + 1))
   done
   echo "stop at every call after call $failed, the first $entry, failed: $failing_calls call" \
-    "points, $stops stops ($owned at the calls only the failure brings, of the rest stride" \
-    "$failed_stride), each checked, none broken"
+    "points, $stops stops ($owned at the $seen calls only the failure brings, of the rest" \
+    "stride $failed_stride), each checked, none broken"
 done
