@@ -12,12 +12,20 @@ struct State {
   size_t count = 0;
   size_t failAt = 0;
   CountedSeam::Failing failing = CountedSeam::Failing::Once;
+  const char* failedEntry = nullptr;  // of call `failAt`, until its next call
   std::vector<SeamCall> log;
   void (*beforeCall)(const char* entry) = nullptr;
 
-  bool FailsNow() const {
-    return failAt != 0 &&
-           (count == failAt || (failing == CountedSeam::Failing::FromThenOn && count > failAt));
+  bool FailsNow(const char* entry) {
+    if (failAt == 0 || count < failAt) return false;
+    if (count == failAt) {
+      if (failing == CountedSeam::Failing::AndNextOfSameEntry) failedEntry = entry;
+      return true;
+    }
+    if (failing == CountedSeam::Failing::FromThenOn) return true;
+    if (failedEntry != entry) return false;
+    failedEntry = nullptr;
+    return true;
   }
 };
 
@@ -68,7 +76,7 @@ struct Wrapped<Member> {
     if (!state.counting) return real(args...);
     ++state.count;
     if (state.beforeCall) state.beforeCall(name);
-    state.log.push_back({name, {Text(args)...}, "", state.FailsNow()});
+    state.log.push_back({name, {Text(args)...}, "", state.FailsNow(name)});
     R result;
     if (state.log.back().failed) {
       if (leftBehind) leftBehind(args...);
@@ -159,9 +167,15 @@ void CountedSeam::Restart(size_t k, Failing failing) {
   State& state = Current();
   state.counting = true;
   state.count = 0;
+  state.log.clear();
+  FailAt(k, failing);
+}
+
+void CountedSeam::FailAt(size_t k, Failing failing) {
+  State& state = Current();
   state.failAt = k;
   state.failing = failing;
-  state.log.clear();
+  state.failedEntry = nullptr;
 }
 
 void CountedSeam::Stop() { Current().counting = false; }

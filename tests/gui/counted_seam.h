@@ -1,7 +1,8 @@
 // Every file-system entry of the system seam counted and logged, and the
-// k-th call made to fail: alone, or with every call after it (a volume that
-// went away). Each entry fails as the real call can fail: with its own value
-// for failure and an error that the system gives for it.
+// k-th call made to fail: alone, with every call after it (a volume that
+// went away), or with the next call of the same entry (an answer to a failure
+// that fails in turn). Each entry fails as the real call can fail: with its
+// own value for failure and an error that the system gives for it.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +21,7 @@ struct SeamCall {
 
 class CountedSeam {
  public:
-  enum class Failing { Once, FromThenOn };
+  enum class Failing { Once, FromThenOn, AndNextOfSameEntry };
 
   // Wraps the entries as they stand, so that a test's own fakes stay below.
   CountedSeam();
@@ -31,11 +32,15 @@ class CountedSeam {
   // Starts counting from 0 again, with a fresh log; call `k` (from 1) fails,
   // none for 0.
   void Restart(size_t k = 0, Failing failing = Failing::Once);
+  // Call `k` (counted since the last Restart, from 1) fails from now on,
+  // without starting the count again.
+  void FailAt(size_t k, Failing failing = Failing::Once);
   // Counts and logs nothing until the next Restart.
   void Stop();
   size_t Count() const;
   const std::vector<SeamCall>& Log() const;
-  // Runs before each counted call, with the entry's name.
+  // Runs before each counted call, with the entry's name, when Count()
+  // already counts it.
   void BeforeEachCall(void (*beforeCall)(const char* entry));
   // The entries that were made to fail since Restart.
   std::vector<std::string> FailedEntries() const;

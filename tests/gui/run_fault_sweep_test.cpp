@@ -1,8 +1,11 @@
 // Every call that a setup run makes through the system seam, made to fail in
-// turn: alone, and together with every call after it (a volume that went
-// away). After each run every package in the system directory is whole, old
-// or new, the library is as it was, no temporary copy is left behind, the
-// report tells the truth and the page is idle again.
+// turn: alone, together with every call after it (a volume that went away),
+// and together with the next call of the same entry (the answer to a failure
+// failing too). Before each call of every run and after the run, a stop at
+// that moment would leave each package whole, old or new. After each run
+// every package in the system directory is whole, old or new, the library is
+// as it was, no temporary copy is left behind, the report tells the truth and
+// the page is idle again.
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -13,7 +16,17 @@
 #include "gui_fixture.h"
 
 void PrintTo(CountedSeam::Failing failing, std::ostream* out) {
-  *out << (failing == CountedSeam::Failing::Once ? "one call" : "every call from k on");
+  switch (failing) {
+    case CountedSeam::Failing::Once:
+      *out << "one call";
+      break;
+    case CountedSeam::Failing::FromThenOn:
+      *out << "every call from k on";
+      break;
+    case CountedSeam::Failing::AndNextOfSameEntry:
+      *out << "call k and the next of its entry";
+      break;
+  }
 }
 
 namespace {
@@ -43,6 +56,49 @@ const char kSystem[] = "sys";
 std::string FileName(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
 
 bool InSystem(const std::string& relative) { return relative.rfind("sys\\", 0) == 0; }
+
+bool IsPackage(const std::string& path) {
+  const std::string extension = path.substr(path.size() - 4);
+  return extension == ".bpl" || extension == ".dpl";
+}
+
+// A file's size and a hash of its bytes (FNV-1a): enough to tell apart the
+// few versions of the fixture's packages, and quick to read before every
+// call of every run.
+struct Version {
+  ULONGLONG size = 0;
+  ULONGLONG hash = 14695981039346656037ull;
+
+  void Add(const char* bytes, size_t n) {
+    size += n;
+    for (size_t i = 0; i < n; ++i)
+      hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  }
+  bool operator==(const Version& o) const { return size == o.size && hash == o.hash; }
+};
+
+Version VersionOf(const std::string& contents) {
+  Version v;
+  v.Add(contents.data(), contents.size());
+  return v;
+}
+
+// What `path` holds on the disk now, read past the seam; false when there is
+// no file to read.
+bool ReadVersion(const std::string& path, Version& version) {
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char buffer[4096];  // a package of the fixture in one read
+  DWORD n = 0;
+  while (::ReadFile(h, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
+    version.Add(buffer, n);
+    if (n < sizeof(buffer)) break;
+  }
+  CloseHandle(h);
+  return true;
+}
 
 // Files below `root` by relative path, with their contents.
 void ReadTree(const std::string& root, const std::string& relative,
@@ -106,6 +162,22 @@ class RunOnFixture : public GuiTest {
   // Opens page 3, where each run starts.
   void SetUp() override {
     GuiTest::SetUp();
+    // A package's name in the system directory holds its old version or
+    // one that the library has of it. (The library, which the run only
+    // reads, is checked when the run has ended.)
+    for (const FileRow& row : kFixture) {
+      if (!InSystem(row.path) || !IsPackage(row.path)) continue;
+      std::vector<Version>& versions = wholeVersions_[row.path];
+      for (const FileRow& other : kFixture)
+        if (FileName(other.path) == FileName(row.path))
+          versions.push_back(VersionOf(other.contents));
+    }
+    checking_ = this;
+    seam_.BeforeEachCall([](const char* entry) {
+      const DWORD error = GetLastError();
+      checking_->CheckStop(checking_->seam_.Count(), entry);
+      SetLastError(error);
+    });
     // Every reading a second after the last: the pause before a second try
     // of a package in use, which many failures bring, passes at once.
     Sys().GetTickCount = []() WINAPI -> DWORD {
@@ -118,6 +190,8 @@ class RunOnFixture : public GuiTest {
     AnswerDialogs();
   }
   void TearDown() override {
+    seam_.BeforeEachCall(nullptr);
+    checking_ = nullptr;
     SetCurrentDirectoryA(startDir_.c_str());
     GuiTest::TearDown();
   }
@@ -142,10 +216,32 @@ class RunOnFixture : public GuiTest {
     form_->DirectoryListBox2->SetDirectory(root_ + "\\" + kSystem);
     const size_t seen = Dialogs().size();
     ++runs_;
+    stop_ = {};
     seam_.Restart(k, failing_);
     Click(form_->Button4);
     seam_.Stop();
+    CheckStop(0, "");
     return Broken(std::vector<SeenDialog>(Dialogs().begin() + seen, Dialogs().end()));
+  }
+
+  // What a stop before call `call` (0: after the run) would leave, as the
+  // disk holds it now: each package's name holds a whole version of it.
+  // Temporary copies may be there. Only the run's first such stop is kept.
+  void CheckStop(size_t call, const char* entry) {
+    if (!stop_.left.empty()) return;
+    ++checks_;
+    for (const auto& [relative, versions] : wholeVersions_) {
+      Version v;
+      if (!ReadVersion(root_ + "\\" + relative, v))
+        stop_.left += "\n    " + relative + " is gone";
+      else if (std::find(versions.begin(), versions.end(), v) == versions.end())
+        stop_.left +=
+            "\n    " + relative + " holds no whole version (" + std::to_string(v.size) + " bytes)";
+    }
+    if (stop_.left.empty()) return;
+    stop_.call = call;
+    stop_.entry = entry;
+    stop_.log = seam_.Log();
   }
 
   static void WriteWhole(const std::string& path, const std::string& contents) {
@@ -160,6 +256,12 @@ class RunOnFixture : public GuiTest {
     ReadTree(root_, "", files);
     std::string broken;
     const auto fail = [&broken](const std::string& what) { broken += "\n  " + what; };
+
+    if (!stop_.left.empty())
+      fail((stop_.call
+                ? "a stop before call " + std::to_string(stop_.call) + " (" + stop_.entry + ")"
+                : std::string("a stop after the run")) +
+           " would leave:" + stop_.left);
 
     // The library outside the system directory is as it was.
     for (const FileRow& row : kFixture)
@@ -229,6 +331,18 @@ class RunOnFixture : public GuiTest {
     return broken;
   }
 
+  // The first stop in a run that would leave a package broken, what it would
+  // leave, and the calls before it.
+  struct Stop {
+    size_t call = 0;
+    std::string entry, left;
+    std::vector<SeamCall> log;
+  };
+
+  static inline RunOnFixture* checking_ = nullptr;
+  std::map<std::string, std::vector<Version>> wholeVersions_;
+  Stop stop_;
+  size_t checks_ = 0;
   TempDir base_;
   CountedSeam seam_;
   std::string root_;
@@ -266,6 +380,13 @@ TEST_P(RunFaultSweep, EveryCallFailingLeavesEachPackageWholeAndTheReportTrue) {
     leftover_ = false;
     std::string what = Run(k);
     const std::vector<SeamCall> log = seam_.Log();
+    // The calls up to the first broken stop, once: with a fault that breaks
+    // many runs, one such list is enough to read.
+    if (!broken && !stop_.left.empty()) {
+      what += "\n  the calls before that stop:";
+      for (size_t i = 0; i < stop_.log.size(); ++i)
+        what += "\n    " + std::to_string(i + 1) + " " + Describe(stop_.log[i]);
+    }
     // What a failed removal left, the next run removes.
     if (leftover_) {
       ++followUps;
@@ -278,7 +399,8 @@ TEST_P(RunFaultSweep, EveryCallFailingLeavesEachPackageWholeAndTheReportTrue) {
   }
   std::cout << "fault sweep of the run (" << ::testing::PrintToString(GetParam()) << "): " << n
             << " call points, " << runs_ << " runs (" << followUps
-            << " of them after a failed removal), " << broken << " broken" << std::endl;
+            << " of them after a failed removal), " << checks_ << " checks of every package, "
+            << broken << " broken" << std::endl;
 }
 
 // The steps of each copy, as the seam saw them in a run where nothing failed:
@@ -339,10 +461,17 @@ TEST_F(RunOnFixture, EachCopyIsWrittenCheckedAndFlushedBeforeItTakesThePackagesN
 
 INSTANTIATE_TEST_SUITE_P(Failing, RunFaultSweep,
                          ::testing::Values(CountedSeam::Failing::Once,
-                                           CountedSeam::Failing::FromThenOn),
+                                           CountedSeam::Failing::FromThenOn,
+                                           CountedSeam::Failing::AndNextOfSameEntry),
                          [](const ::testing::TestParamInfo<CountedSeam::Failing>& info) {
-                           return info.param == CountedSeam::Failing::Once ? "OneCall"
-                                                                           : "EveryCallFromThenOn";
+                           switch (info.param) {
+                             case CountedSeam::Failing::Once:
+                               return "OneCall";
+                             case CountedSeam::Failing::FromThenOn:
+                               return "EveryCallFromThenOn";
+                             default:
+                               return "CallAndTheNextOfItsEntry";
+                           }
                          });
 
 }  // namespace
