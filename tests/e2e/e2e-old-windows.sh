@@ -25,7 +25,8 @@ esac
 key='HKCU\Software\Wine\AppDefaults\setup.exe'
 restore() { "$WINE" reg delete "$key" /f >/dev/null 2>&1 </dev/null || true; }
 trap restore EXIT
-"$WINE" reg add "$key" /v Version /d "$version" /f >/dev/null 2>&1 </dev/null
+said="$("$WINE" reg add "$key" /v Version /d "$version" /f 2>&1 </dev/null)" ||
+  { echo "e2e-old-windows: could not tell Wine the version (exit $?): $said" >&2; exit 1; }
 
 bash "$root/tests/e2e/e2e.sh" "$exe"
 
