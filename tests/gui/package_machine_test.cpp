@@ -35,13 +35,13 @@ class FakeSystemFolders {
   FakeSystemFolders(const std::string& system, const std::string& wow64) {
     system_ = Wide(system);
     wow64_ = Wide(wow64);
-    Sys().GetSystemDirectory = [](LPWSTR buffer, UINT size) { return Give(system_, buffer, size); };
-    Sys().GetSystemWow64Directory = [](LPWSTR buffer, UINT size) {
-      return Give(wow64_, buffer, size);
-    };
+    Sys().GetSystemDirectory = System;
+    Sys().GetSystemWow64Directory = Wow64;
   }
 
  private:
+  static UINT WINAPI System(LPWSTR buffer, UINT size) { return Give(system_, buffer, size); }
+  static UINT WINAPI Wow64(LPWSTR buffer, UINT size) { return Give(wow64_, buffer, size); }
   static UINT Give(const std::wstring& folder, LPWSTR buffer, UINT size) {
     if (folder.empty()) {
       SetLastError(ERROR_CALL_NOT_IMPLEMENTED);

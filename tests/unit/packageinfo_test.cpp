@@ -318,6 +318,11 @@ TEST(PackageInfo, RandomMutationsNeverCrashOrRunAway) {
   EXPECT_GT(flags, 0u) << "the mutations left no package whole: they test too little";
 }
 
+BOOL WINAPI FailingRead(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) {
+  SetLastError(ERROR_CRC);
+  return FALSE;
+}
+
 // Through the seam, as the copy reads it: a file that ends early is no
 // package, a read that fails is an error.
 TEST(PackageInfo, ReadFromAFileTellsAFailedReadFromAShortFile) {
@@ -333,11 +338,7 @@ TEST(PackageInfo, ReadFromAFileTellsAFailedReadFromAShortFile) {
       DWORD written;
       WriteFile(h, real.data(), static_cast<DWORD>(size), &written, nullptr);
       ScopedSystemApi seam;
-      if (fails)
-        Sys().ReadFile = [](HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) -> BOOL {
-          SetLastError(ERROR_CRC);
-          return FALSE;
-        };
+      if (fails) Sys().ReadFile = FailingRead;
       DWORD error = 0;
       const PackageInfo info = ReadPackageInfo(h, error);
       CloseHandle(h);
