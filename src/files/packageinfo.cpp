@@ -208,16 +208,40 @@ PackageInfo ReadPackageInfo(const ReadAt& read) {
 
 PackageInfo ReadPackageInfo(HANDLE file, DWORD& error) {
   error = 0;
-  return ReadPackageInfo([file, &error](ULONGLONG offset, void* buffer, DWORD size) {
+  // The reader asks for many small pieces, and each read of the system is
+  // costly (under Wine a round trip to its server): one read of a window
+  // serves all of them that it holds. The headers lie together at the
+  // start, the resource directories together in their section.
+  constexpr DWORD kWindow = 16384;
+  std::vector<unsigned char> window;
+  ULONGLONG start = 0;
+  const auto holds = [&](ULONGLONG offset, DWORD size) {
+    return offset >= start && offset - start <= window.size() &&
+           size <= window.size() - (offset - start);
+  };
+  return ReadPackageInfo([&](ULONGLONG offset, void* buffer, DWORD size) {
     if (error) return false;
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD read = 0;
-    if (Sys().ReadFile(file, buffer, size, &read, &at)) return read == size;
-    const DWORD code = Sys().GetLastError();
-    if (code != ERROR_HANDLE_EOF) error = code ? code : ERROR_READ_FAULT;
-    return false;
+    if (!holds(offset, size)) {
+      const ULONGLONG at = offset & ~ULONGLONG{4095};
+      const DWORD before = static_cast<DWORD>(offset - at);
+      window.resize(size > kWindow - before ? size + before : kWindow);
+      OVERLAPPED position = {};
+      position.Offset = static_cast<DWORD>(at);
+      position.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD read = 0;
+      const BOOL ok =
+          Sys().ReadFile(file, window.data(), static_cast<DWORD>(window.size()), &read, &position);
+      window.resize(ok ? read : 0);
+      start = at;
+      if (!ok) {
+        const DWORD code = Sys().GetLastError();
+        if (code != ERROR_HANDLE_EOF) error = code ? code : ERROR_READ_FAULT;
+        return false;
+      }
+      if (!holds(offset, size)) return false;
+    }
+    std::memcpy(buffer, window.data() + (offset - start), size);
+    return true;
   });
 }
 
