@@ -20,13 +20,13 @@
 set -euo pipefail
 
 (($# == 6)) || { echo "usage: $0 SETUP_EXE LOADER PACKAGES FITS SYSTEM NAME" >&2; exit 2; }
-exe="$(realpath "$1")" loader=$2 packages="$(realpath "$3")" fits=$4 name=$6
+exe="$(realpath "$1")" loader=$2 packages="$(realpath "$3")" fits=$4 run_name=$6
 build="$(realpath "$packages/..")"
 : "${DISPLAY:?package-machines.sh needs an X display; scripts/test.sh starts Xvfb}"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
 dump_wine="${WINE:-wine}"
 title="Vardex Setup"
-shots="$build/package-machines-shots-$name"
+shots="$build/package-machines-shots-$run_name"
 exit_file="$shots/exit-code"
 pid_file="$shots/pid"
 rm -rf "$shots"
@@ -64,7 +64,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "package-machines ($name): $*" >&2
+  echo "package-machines ($run_name): $*" >&2
   import -window root "$shots/failure.png" 2>/dev/null &&
     echo "package-machines: the screen then: $shots/failure.png" >&2
   [[ ! -s $shots/wine.log ]] || { echo "--- Wine's output:" >&2; cat "$shots/wine.log" >&2; }
@@ -114,4 +114,4 @@ deadline=$((SECONDS + 30))
 while running && ((SECONDS < deadline)); do sleep 0.1; done
 running && fail "setup.exe still running after Escape"
 [[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file")"
-echo "package-machines ($name): passed; the messages: $shots/message-left-out.png, $shots/reminder-list.png"
+echo "package-machines ($run_name): passed; the messages: $shots/message-left-out.png, $shots/reminder-list.png"
