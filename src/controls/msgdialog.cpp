@@ -65,6 +65,8 @@ const char* DialogCaption(TMsgDlgType type) {
       return "Warning";
     case TMsgDlgType::mtError:
       return "Error";
+    case TMsgDlgType::mtInformation:
+      return "Information";
     default:
       return Application->Title().c_str();
   }
@@ -76,6 +78,8 @@ LPCSTR IconName(TMsgDlgType type) {
       return reinterpret_cast<LPCSTR>(IDI_EXCLAMATION);
     case TMsgDlgType::mtError:
       return reinterpret_cast<LPCSTR>(IDI_HAND);
+    case TMsgDlgType::mtInformation:
+      return reinterpret_cast<LPCSTR>(IDI_ASTERISK);
     default:
       return nullptr;
   }
@@ -240,3 +244,5 @@ void MessageDlg(const std::string& message, TMsgDlgType type) {
 }
 
 void ShowMessage(const std::string& message) { MessageDlg(message, TMsgDlgType::mtCustom); }
+
+void ShowMessage(const TMessage& message) { MessageDlg(message, TMsgDlgType::mtCustom); }

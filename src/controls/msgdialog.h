@@ -12,9 +12,10 @@
 #include <vector>
 
 enum class TMsgDlgType {
-  mtWarning,  // caption "Warning", exclamation icon
-  mtError,    // caption "Error", error icon
-  mtCustom,   // the application title as caption, no icon
+  mtWarning,      // caption "Warning", exclamation icon
+  mtError,        // caption "Error", error icon
+  mtInformation,  // caption "Information", information icon
+  mtCustom,       // the application title as caption, no icon
 };
 
 // A message that may be a long list: its text, then entries, each after an
@@ -38,6 +39,7 @@ void MessageDlg(const std::string& message, TMsgDlgType type);
 
 // The plain message dialog.
 void ShowMessage(const std::string& message);
+void ShowMessage(const TMessage& message);
 
 // What Ctrl+C puts on the clipboard, laid out as the system's message box
 // does it, with CR LF line ends.

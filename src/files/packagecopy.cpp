@@ -96,8 +96,9 @@ DWORD CheckWhole(const std::string& source, const std::string& copy) {
 // The copy's data reaches the disk before its name replaces the package's:
 // a power cut after the rename must not leave the name on blocks that were
 // never written. Flushing needs a handle that may write, so a read-only copy
-// loses that attribute for the moment.
-DWORD FlushToDisk(const std::string& path) {
+// loses that attribute for the moment. The same handle reads what the
+// package says of itself, and whether it fits the folder, from the copy.
+DWORD CheckAndFlush(const std::string& path, Machine fits, PackageInfo* info) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!Sys().GetFileAttributesEx(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
   const bool readOnly = data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
@@ -105,12 +106,21 @@ DWORD FlushToDisk(const std::string& path) {
       !Sys().SetFileAttributes(path.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY))
     return LastError();
   DWORD error = 0;
-  const HANDLE h = Sys().CreateFile(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const bool reads = info || fits != Machine::Unknown;
+  const HANDLE h =
+      Sys().CreateFile(path.c_str(), reads ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error = LastError();
   } else {
-    if (!Sys().FlushFileBuffers(h)) error = LastError();
+    if (reads) {
+      const PackageInfo read = ReadPackageInfo(h, error);
+      if (!error && fits != Machine::Unknown && read.machine != Machine::Unknown &&
+          read.machine != fits)
+        error = kErrorOtherMachine;
+      if (info) *info = read;
+    }
+    if (!error && !Sys().FlushFileBuffers(h)) error = LastError();
     CloseHandle(h);
   }
   if (readOnly && !Sys().SetFileAttributes(path.c_str(), data.dwFileAttributes) && !error)
@@ -152,11 +162,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 // last write time of the original, as CopyFile gives them to a file it
 // creates. (ReplaceFile would carry over the old file's attributes instead,
 // and fails where no old file is.)
-DWORD CopyFileReplacing(const std::string& source, const std::string& target) {
+DWORD CopyFileReplacing(const std::string& source, const std::string& target, Machine fits,
+                        PackageInfo* info) {
   const std::string temporary = TemporaryCopyPath(target);
   DWORD error = CopyToNewFile(source, temporary);
   if (!error) error = CheckWhole(source, temporary);
-  if (!error) error = FlushToDisk(temporary);
+  if (!error) error = CheckAndFlush(temporary, fits, info);
   if (!error && !Sys().MoveFileEx(temporary.c_str(), target.c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = ReplaceError(target, LastError());

@@ -63,12 +63,16 @@ struct SystemApi {
   decltype(&::SetFileAttributesA) SetFileAttributes = ::SetFileAttributesA;
   decltype(&::CreateFileA) CreateFile = ::CreateFileA;
   decltype(&::FlushFileBuffers) FlushFileBuffers = ::FlushFileBuffers;
+  // Spelled out: tests add a ReadFile of their own beside the system's.
+  BOOL(WINAPI* ReadFile)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) = ::ReadFile;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle = ::GetFileInformationByHandle;
   decltype(&::SetCurrentDirectoryA) SetCurrentDirectory = ::SetCurrentDirectoryA;
   // Folders are asked for as they are, to tell whether the code page can
   // spell them, and what it cannot spell is reached by its short name.
   decltype(&::GetCurrentDirectoryW) GetCurrentDirectory = ::GetCurrentDirectoryW;
   decltype(&::GetSystemDirectoryW) GetSystemDirectory = ::GetSystemDirectoryW;
+  // The 32-bit system folder of 64-bit Windows; fails on 32-bit Windows.
+  decltype(&::GetSystemWow64DirectoryW) GetSystemWow64Directory = ::GetSystemWow64DirectoryW;
   decltype(&::GetShortPathNameW) GetShortPathName = ::GetShortPathNameW;
   decltype(&::GetLogicalDrives) GetLogicalDrives = ::GetLogicalDrives;
   decltype(&::GetDriveTypeA) GetDriveType = ::GetDriveTypeA;

@@ -1,5 +1,6 @@
 #include "wizard/runreport.h"
 
+#include "base/strutils.h"
 #include "files/fileops.h"
 
 namespace {
@@ -26,18 +27,53 @@ std::string InUseBy(const std::vector<std::string>& holders) {
   return line;
 }
 
+const char* Bits(Machine machine) { return machine == Machine::X64 ? "64-bit" : "32-bit"; }
+
+// Where the packages that `fits` left out belong, and which build puts them
+// there.
+std::string LeftOutSentence(size_t n, Machine fits, bool windows64, const std::string& folder) {
+  const Machine other = fits == Machine::X64 ? Machine::X86 : Machine::X64;
+  const char* them = n == 1 ? "it" : "them";
+  std::string sentence = " " + Counted(n, "package was", "packages were") +
+                         " left out, built for " + Bits(other) + " Windows: ";
+  if (!windows64) return sentence + "this Windows is 32-bit and cannot use " + them + ".";
+  sentence += std::string(Bits(fits)) + " programs, which load packages from " + folder +
+              ", cannot load " + them + ". " + (n == 1 ? "It belongs" : "They belong") +
+              " in the " + Bits(other) + " system folder, where ";
+  sentence += other == Machine::X64 ? "x86_64\\setup.exe from the Vardex Setup archive"
+                                    : "the setup.exe at the top of the Vardex Setup archive";
+  return sentence + " puts " + them + ".";
+}
+
+std::string More(size_t left, const char* what) {
+  return "... and " + std::to_string(left) + " more. Press Ctrl+C to copy the whole " + what + ".";
+}
+
 }  // namespace
+
+void RunReport::Placed(const std::string& name, const PackageInfo& info) {
+  for (CopiedPackage& p : placed)
+    if (AsciiSameText(p.name.c_str(), name.c_str())) {
+      p = {name, info};
+      return;
+    }
+  placed.push_back({name, info});
+}
 
 std::string TryingAgainCaption(size_t packages) {
   return Counted(packages, "package was", "packages were") + " in use: trying again...";
 }
 
 void RunReport::Show() const {
-  if (Complete())
-    MessageDlg(kDoneMessage, TMsgDlgType::mtWarning);
-  else
+  // A library that comes with both builds of its packages leaves one of
+  // each out in every system folder: that is no failure.
+  if (!Complete())
     MessageDlg(Message(), TMsgDlgType::mtError);
-  ShowMessage(kInstallHint);
+  else if (!leftOut.empty())
+    MessageDlg(Message(), TMsgDlgType::mtInformation);
+  else
+    MessageDlg(kDoneMessage, TMsgDlgType::mtWarning);
+  ShowMessage(Reminder());
 }
 
 TMessage RunReport::Message() const {
@@ -48,8 +84,9 @@ TMessage RunReport::Message() const {
                    "was installed. Go back to the first page and choose the folder of the "
                    "unpacked Vardex library.";
   } else {
-    message.text =
-        std::to_string(copied) + " of " + std::to_string(total) + " package files were copied";
+    message.text = (Complete() ? std::string(kDoneMessage) + " " : std::string()) +
+                   std::to_string(copied) + " of " + std::to_string(total) +
+                   " package files were copied";
     if (inPlace > 0) message.text += ", " + std::to_string(inPlace) + " were already in place";
     message.text += ".";
   }
@@ -59,6 +96,11 @@ TMessage RunReport::Message() const {
   if (!unusableNames.empty())
     message.text += " " + Counted(unusableNames.size(), "name", "names") +
                     " cannot be written in this system's code page.";
+  if (!leftOut.empty()) {
+    message.text += LeftOutSentence(leftOut.size(), fits, windows64, system);
+    if (Complete())
+      message.text += " This is as it should be with a library that comes with both builds.";
+  }
   if (!failures.empty()) message.text += " These could not be copied:";
   bool named = false;
   for (const CopyFailure& f : failures) {
@@ -75,9 +117,25 @@ TMessage RunReport::Message() const {
     message.entries.push_back(
         Entry("These names cannot be written in this system's code page and were skipped:",
               &p == &unusableNames.front(), p.path, p.error));
-  message.more = [](size_t left) {
-    return "... and " + std::to_string(left) + " more. Press Ctrl+C to copy the whole report.";
-  };
+  const std::string machine = fits == Machine::X64 ? " (32-bit)" : " (64-bit)";
+  for (const std::string& path : leftOut)
+    message.entries.push_back(
+        (&path == &leftOut.front() ? "These packages were left out:\n\n" : "") + path + machine);
+  message.more = [](size_t left) { return More(left, "report"); };
   if (named) message.closing = "Close the programs named above and run setup again.";
+  return message;
+}
+
+TMessage RunReport::Reminder() const {
+  TMessage message;
+  message.text = kInstallHint;
+  for (const CopiedPackage& p : placed) {
+    if (!p.info.hasFlags || (p.info.flags & kPackageRunOnly)) continue;
+    message.entries.push_back(
+        p.info.description.empty() ? p.name : p.info.description + " (" + p.name + ")");
+  }
+  if (message.entries.empty()) return message;
+  message.text += "\n\nThe packages to install, in " + system + ":";
+  message.more = [](size_t left) { return More(left, "list"); };
   return message;
 }

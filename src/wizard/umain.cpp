@@ -12,6 +12,7 @@
 #include "files/foldernames.h"
 #include "files/names.h"
 #include "files/packagecopy.h"
+#include "files/packageinfo.h"
 #include "files/sysapi.h"
 
 TForm1* Form1 = nullptr;
@@ -269,12 +270,15 @@ void TForm1::CopyPackages() {
   const int count = PackageList->Count();
   report_.total = count;
   const std::string folder = DirectoryListBox2->Directory();
+  report_.system = folder;
   // What a run ended mid-copy left, before this run's copies.
   RemoveLeftoverCopies(folder);
+  report_.fits = FolderMachine(folder);
   // A target that the system directory does not hold is no package's own
   // file: only the others are opened to compare.
   const TFolderNames present(folder);
   std::vector<CopyFailure> held;  // by a program that may let go in a moment
+  PackageInfo info;
   for (int i = 0; i < count; ++i) {
     const std::string& source = (*PackageList)[i];
     const std::string name = ExtractFileName(source);
@@ -282,10 +286,14 @@ void TForm1::CopyPackages() {
     // A package found inside the system directory is its own target.
     if (present.MayHold(name) && SameFile(source, target)) {
       ++report_.inPlace;
-    } else if (const DWORD error = CopyFileReplacing(source, target)) {
-      (MayBeHeld(error, target) ? held : report_.failures).push_back({source, target, error, {}});
+    } else if (const DWORD error = CopyFileReplacing(source, target, report_.fits, &info)) {
+      if (error == kErrorOtherMachine)
+        report_.leftOut.push_back(source);
+      else
+        (MayBeHeld(error, target) ? held : report_.failures).push_back({source, target, error, {}});
     } else {
       ++report_.copied;
+      report_.Placed(name, info);
       // A package of the same name met later has taken the place: one met
       // earlier, tried again, would put the older of the two back.
       for (auto it = held.begin(); it != held.end();) {
@@ -299,6 +307,12 @@ void TForm1::CopyPackages() {
     }
   }
   if (!held.empty()) TryAgain(std::move(held));
+  // 64-bit packages left out of the only system folder of a 32-bit Windows
+  // have no place on it at all.
+  if (!report_.leftOut.empty() && report_.fits == Machine::X86 && kOwnMachine == Machine::X86) {
+    wchar_t buffer[MAX_PATH];
+    report_.windows64 = Sys().GetSystemWow64Directory(buffer, MAX_PATH) > 0;
+  }
 }
 
 // The copies that a program held are tried again once it may have let go;
@@ -308,10 +322,16 @@ void TForm1::TryAgain(std::vector<CopyFailure> held) {
   Label4->SetCaption(TryingAgainCaption(held.size()));
   Label4->Update();
   Application->HandleMessagesFor(kHoldPause);
+  PackageInfo info;
   for (CopyFailure& f : held) {
-    f.error = CopyFileReplacing(f.source, f.target);
+    f.error = CopyFileReplacing(f.source, f.target, report_.fits, &info);
     if (!f.error) {
       ++report_.copied;
+      report_.Placed(ExtractFileName(f.target), info);
+      continue;
+    }
+    if (f.error == kErrorOtherMachine) {
+      report_.leftOut.push_back(f.source);
       continue;
     }
     if (MayBeInUse(f.error)) f.holders = ProgramsUsing(f.target);

@@ -136,6 +136,7 @@ CountedSeam::CountedSeam() {
   Wrapped<&SystemApi::CreateFile>::Install("CreateFile", INVALID_HANDLE_VALUE,
                                            ERROR_SHARING_VIOLATION);
   Wrapped<&SystemApi::FlushFileBuffers>::Install("FlushFileBuffers", FALSE, ERROR_IO_DEVICE);
+  Wrapped<&SystemApi::ReadFile>::Install("ReadFile", FALSE, ERROR_CRC);
   Wrapped<&SystemApi::GetFileInformationByHandle>::Install("GetFileInformationByHandle", FALSE,
                                                            ERROR_IO_DEVICE);
   Wrapped<&SystemApi::SetCurrentDirectory>::Install("SetCurrentDirectory", FALSE,
@@ -144,6 +145,9 @@ CountedSeam::CountedSeam() {
                                                     ERROR_ACCESS_DENIED);
   Wrapped<&SystemApi::GetSystemDirectory>::Install("GetSystemDirectory", UINT{0},
                                                    ERROR_ACCESS_DENIED);
+  // As on 32-bit Windows, which has no 32-bit folder apart.
+  Wrapped<&SystemApi::GetSystemWow64Directory>::Install("GetSystemWow64Directory", UINT{0},
+                                                        ERROR_CALL_NOT_IMPLEMENTED);
   Wrapped<&SystemApi::GetShortPathName>::Install("GetShortPathName", DWORD{0},
                                                  ERROR_PATH_NOT_FOUND);
   Wrapped<&SystemApi::GetLogicalDrives>::Install("GetLogicalDrives", DWORD{0}, ERROR_ACCESS_DENIED);
