@@ -72,8 +72,5 @@ key Return
 await_window "$title"
 xdotool windowfocus --sync "$window"
 key Escape
-deadline=$((SECONDS + 30))
-while running && ((SECONDS < deadline)); do sleep 0.1; done
-running && fail "setup.exe still running after Escape"
-[[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file")"
+await_exit 30 Escape
 echo "no-packages: passed; the message: $shots/no-packages.png"

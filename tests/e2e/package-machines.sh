@@ -110,8 +110,5 @@ compgen -G "$system/~vardex*.tmp" >/dev/null && fail "a temporary copy was left 
 await_window "$title"
 xdotool windowfocus --sync "$window"
 key Escape
-deadline=$((SECONDS + 30))
-while running && ((SECONDS < deadline)); do sleep 0.1; done
-running && fail "setup.exe still running after Escape"
-[[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file")"
+await_exit 30 Escape
 echo "package-machines ($run_name): passed; the messages: $shots/message-left-out.png, $shots/reminder-list.png"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "files/sysapi.h"
@@ -36,6 +37,9 @@ class UncShare {
 
 // How a directory is spelled by the system once the process is in it.
 std::string Reported(const std::string& path);
+
+// The names of the files (not folders) in `folder`.
+std::set<std::string> FilesIn(const std::string& folder);
 
 // What the seam reports about drives, for the letters given; other letters
 // go to the system. Restores the seam when it goes out of scope.

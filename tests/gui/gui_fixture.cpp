@@ -157,6 +157,15 @@ TForm1* GuiTest::StartDialog() {
   return form_;
 }
 
+TForm1* GuiTest::ToRunPage(const std::string& components, const std::string& system) {
+  TForm1* f = form_ ? form_ : StartDialog();
+  f->DirectoryListBox1->SetDirectory(components);
+  f->DirectoryListBox2->SetDirectory(system);
+  Click(f->Button3);
+  Click(f->Button11);
+  return f;
+}
+
 void GuiTest::Pump() { Application->ProcessMessages(); }
 
 void GuiTest::Press(WPARAM key, std::vector<int> modifiers) {

@@ -50,6 +50,9 @@ class GuiTest : public ::testing::Test {
 
   // Creates the dialog as the program does, shows it and lets it settle.
   TForm1* StartDialog();
+  // The dialog (started if it is not yet) with both folders opened, on the
+  // page of "Run setup!".
+  TForm1* ToRunPage(const std::string& components, const std::string& system);
   void Pump();
 
   // A key press to the focused window (the active one when none has the

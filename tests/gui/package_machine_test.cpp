@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/strutils.h"
+#include "dir_fixture.h"
 #include "files/packageinfo.h"
 #include "files/sysapi.h"
 #include "gui_fixture.h"
@@ -57,26 +58,10 @@ class FakeSystemFolders {
   ScopedSystemApi seam_;
 };
 
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(data.cFileName);
-  } while (FindNextFileA(h, &data));
-  FindClose(h);
-  return names;
-}
-
 class PackageMachines : public GuiTest {
  protected:
   void RunSetup(const std::string& components, const std::string& system) {
-    TForm1* f = form_ ? form_ : StartDialog();
-    f->DirectoryListBox1->SetDirectory(components);
-    f->DirectoryListBox2->SetDirectory(system);
-    Click(f->Button3);
-    Click(f->Button11);
+    TForm1* f = ToRunPage(components, system);
     AnswerDialogs();
     Click(f->Button4);
   }

@@ -86,18 +86,6 @@ struct Recorder {
   }
 };
 
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(data.cFileName);
-  } while (FindNextFileA(h, &data));
-  FindClose(h);
-  return names;
-}
-
 void ExpectReportLists(const std::string& report, const std::string& path, DWORD error) {
   EXPECT_NE(report.find(path + ":\n" + SystemErrorText(error)), std::string::npos)
       << path << " with \"" << SystemErrorText(error) << "\" in:\n"
@@ -163,11 +151,7 @@ class SetupRun : public GuiTest {
   // each message; `label` receives what the progress label showed while
   // the first message was open.
   void RunSetup(const std::string& components, const std::string& system) {
-    TForm1* f = form_ ? form_ : StartDialog();
-    f->DirectoryListBox1->SetDirectory(components);
-    f->DirectoryListBox2->SetDirectory(system);
-    Click(f->Button3);
-    Click(f->Button11);
+    TForm1* f = ToRunPage(components, system);
     AnswerDialogs([this](const SeenDialog&) {
       if (labelAtFirstMessage_.empty()) labelAtFirstMessage_ = WindowTextOf(form_->Label4);
     });
