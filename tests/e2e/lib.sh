@@ -3,16 +3,19 @@
 # title, shots, exit_file and pid_file, and defines fail.
 
 # Starts setup.exe in folder $1; its exit code lands in $exit_file, Wine's
-# output in $shots/wine.log, its process id in $pid_file.
+# output in $shots/wine.log, its process id in $pid_file. The code is written
+# beside $exit_file and renamed onto it: a redirection creates the file before
+# it writes, and a watcher that sees it appear must never read it empty.
 start_setup() {
-  rm -f "$exit_file" "$pid_file"
+  rm -f "$exit_file" "$exit_file.part" "$pid_file"
   (
     cd "$1"
     "$WINE" "$exe" &
     echo $! >"$pid_file"
     code=0
     wait $! || code=$?
-    echo "$code" >"$exit_file"
+    echo "$code" >"$exit_file.part"
+    mv -f "$exit_file.part" "$exit_file"
   ) >"$shots/wine.log" 2>&1 </dev/null &
 }
 
