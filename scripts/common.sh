@@ -108,6 +108,29 @@ link_wine_fonts() {
   ln -sf "$fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
+# Runs the calling script ("$@": the script and its arguments) again with
+# the address space laid out without randomization, unless it already is.
+# Debian's Wine 8 comes without Wine's preloader, which reserves the low 4 GB
+# of a 64-bit process before anything else lands there. Its 64-bit loader is
+# linked at 0x7d000000, and Linux starts that program's heap at a random place
+# up to 1 GB above it. When the heap starts just below 0x7ffe0000 and covers
+# it, Wine cannot map its shared user data there, and the process ends before
+# it begins ("failed to map the shared user data: c0000018"): now and then a
+# test failed on its first try for that. Without randomization the heap
+# starts right after the loader, 47 MB below. Where setarch -R is refused (a
+# container's system-call filter may), the script goes on as it is and says
+# so.
+run_without_address_randomization() {
+  local personality
+  personality="$(cat /proc/self/personality 2>/dev/null || echo 0)"
+  (((0x$personality & 0x0040000) == 0)) || return 0
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    exec setarch "$(uname -m)" -R "$@"
+  fi
+  echo "$(basename "$1"): address randomization stays on (setarch -R is refused here);" \
+    "a Wine process may now and then end before it starts" >&2
+}
+
 # Starts the Wine server and Wine's services for $WINEPREFIX, detached from
 # this script's output: started by a test, they would inherit its pipes and
 # hold it up. Start them with DISPLAY set: a server started without a display

@@ -12,6 +12,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/common.sh"
+run_without_address_randomization bash "$root/scripts/test.sh" "$@"
 
 archs=()
 while (($#)) && [[ $1 != -- ]]; do archs+=("$1"); shift; done
@@ -81,10 +82,9 @@ run_tests() {
   start_wine
   keep_desktop "$build/desktop_keeper.exe"
   echo "test.sh: $arch: Wine ready in $((SECONDS - started)) s"
-  # A test that fails is run once more, and fails only if it fails again:
-  # now and then Wine 8 cannot start a process at all ("failed to map the
-  # shared user data"), and that process's test then sees no desktop. The
-  # first failure's output stays in the log.
+  # A test that fails is run once more, and fails only if it fails again;
+  # the first failure's output stays in the log, and the summary names every
+  # test that passed only on its second try.
   (cd "$build" && ctest --output-on-failure --timeout 120 -j2 --repeat until-pass:2 "${ctest_args[@]}" </dev/null) ||
     status=$?
   wineserver -k >/dev/null 2>&1 || true
