@@ -117,9 +117,9 @@ link_wine_fonts() {
 # it, Wine cannot map its shared user data there, and the process ends before
 # it begins ("failed to map the shared user data: c0000018"): now and then a
 # test failed on its first try for that. Without randomization the heap
-# starts right after the loader, 47 MB below. Where setarch -R is refused (a
-# container's system-call filter may), the script goes on as it is and says
-# so.
+# starts right after the loader, about 48 MB below. Where setarch -R is
+# refused (a container's system-call filter may), the script goes on as it is
+# and says so.
 run_without_address_randomization() {
   local personality
   personality="$(cat /proc/self/personality 2>/dev/null || echo 0)"
