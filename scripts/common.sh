@@ -127,7 +127,7 @@ run_without_address_randomization() {
   if setarch "$(uname -m)" -R true 2>/dev/null; then
     exec setarch "$(uname -m)" -R "$@"
   fi
-  echo "$(basename "$1"): address randomization stays on (setarch -R is refused here);" \
+  echo "$(basename "${BASH_SOURCE[1]:-$1}"): address randomization stays on (setarch -R is refused here);" \
     "a Wine process may now and then end before it starts" >&2
 }
 
