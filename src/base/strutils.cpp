@@ -20,16 +20,6 @@ std::wstring AsciiLowerCase(std::wstring s) {
   return s;
 }
 
-bool AsciiSameText(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 namespace {
 
 // The lead bytes of a code page's double-byte characters, as one table read
@@ -44,8 +34,9 @@ class LeadBytes {
   }
   bool Any() const { return any_; }
   bool At(const std::string& path, size_t i) const {
-    return i + 1 < path.size() && lead_[static_cast<BYTE>(path[i])];
+    return i + 1 < path.size() && Lead(path[i]);
   }
+  bool Lead(char c) const { return lead_[static_cast<BYTE>(c)]; }
 
  private:
   bool any_ = false;
@@ -61,6 +52,28 @@ auto WithLeadBytes(UINT codePage, F f) {
   }
   return f(LeadBytes(codePage));
 }
+
+}  // namespace
+
+bool AsciiSameText(const char* a, const char* b, UINT codePage) {
+  return WithLeadBytes(codePage, [&](const LeadBytes& leads) {
+    for (;; ++a, ++b) {
+      char x = *a, y = *b;
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+      if (x != y) return false;
+      if (!x) return true;
+      // The same lead byte: the bytes after it are compared as they are.
+      if (leads.Lead(*a)) {
+        ++a, ++b;
+        if (*a != *b) return false;
+        if (!*a) return true;
+      }
+    }
+  });
+}
+
+namespace {
 
 // The first byte at or after `from` that is `a` or `b` and no trail byte of
 // a double-byte character (`from` starts a character).

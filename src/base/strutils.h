@@ -10,8 +10,10 @@ std::string AsciiUpperCase(std::string s);
 std::string AsciiLowerCase(std::string s);
 std::wstring AsciiLowerCase(std::wstring s);
 
-// Equal apart from the case of the 26 ASCII letters.
-bool AsciiSameText(const char* a, const char* b);
+// Equal apart from the case of the 26 ASCII letters. The second byte of a
+// double-byte character of `codePage` is no letter, whatever its value: in
+// code page 932 "\x83\x41" and "\x83\x61" are two other characters.
+bool AsciiSameText(const char* a, const char* b, UINT codePage = CP_ACP);
 
 // The one path rule of a double-byte code page: the byte at `i` is the lead
 // byte of a character whose second byte follows, and that second byte (which

@@ -83,6 +83,11 @@ TEST(LetterCase, OnlyAsciiLettersChange) {
   EXPECT_TRUE(AsciiSameText("C:\\Setup.EXE", "c:\\setup.exe"));
   EXPECT_FALSE(AsciiSameText("\xC4.bpl", "\xE4.bpl"));
   EXPECT_FALSE(AsciiSameText("C:\\\\setup.exe", "C:\\setup.exe"));
+  // The second byte of a double-byte character is no letter.
+  EXPECT_FALSE(AsciiSameText("\x83\x41.BPL", "\x83\x61.bpl", 932));
+  EXPECT_TRUE(AsciiSameText("\x83\x41X.BPL", "\x83\x41x.bpl", 932));
+  EXPECT_TRUE(AsciiSameText("\x83\x41.BPL", "\x83\x61.bpl", 1252));
+  EXPECT_FALSE(AsciiSameText("\x83", "\x83\x41", 932));
 }
 
 TEST(ApplicationTitle, FromProgramFileName) {
