@@ -8,10 +8,6 @@
 
 #include "files/packageinfo.h"
 
-// Whether two paths name one and the same existing file, however they are
-// spelled: same volume and same file index.
-bool SameFile(const std::string& a, const std::string& b);
-
 // Copies `source` to `target`, replacing a file of that name. The copy is
 // made under a temporary name in the target's folder and takes the target's
 // name only when it is whole and on the disk, in one rename: whatever happens,

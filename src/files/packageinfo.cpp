@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "files/names.h"
-#include "files/packagecopy.h"
+#include "files/samefile.h"
 #include "files/sysapi.h"
 
 namespace {

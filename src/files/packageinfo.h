@@ -1,6 +1,6 @@
 // What a package file says of itself: the machine its code is for (from the
-// PE header), and its flags and description (the RCDATA resources
-// PACKAGEINFO and DESCRIPTION). And which machine's packages a folder takes:
+// PE header), its flags and description (the RCDATA resources PACKAGEINFO
+// and DESCRIPTION) and the packages it imports (its import table). And which machine's packages a folder takes:
 // known for the system folders only.
 //
 // Package files come from anywhere, and an elevated program reads them: a
@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 enum class Machine { Unknown, X86, X64 };
 
@@ -25,6 +26,10 @@ struct PackageInfo {
   bool hasFlags = false;               // PACKAGEINFO was there and read
   DWORD flags = 0;
   std::string description;  // in the code page, "" where there is none
+  // The modules its import table names, as written there (letter case
+  // varies), in the table's order: for a package that goes into the IDE
+  // (flags read, not run only), the run-time packages it needs there.
+  std::vector<std::string> imports;
 };
 
 // Reads `size` bytes at `offset` into `buffer`; false when the file does not

@@ -12,6 +12,7 @@
 #include "files/foldernames.h"
 #include "files/names.h"
 #include "files/packagecopy.h"
+#include "files/samefile.h"
 #include "files/packageinfo.h"
 #include "files/sysapi.h"
 
