@@ -14,7 +14,7 @@
 set -euo pipefail
 
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}  # reads 32- and 64-bit PE files
-allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll msvcrt.dll "
+allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll msvcrt.dll "
 list="$(dirname "${BASH_SOURCE[0]}")/windows-imports.txt"
 
 [[ $# -gt 0 ]] || { echo "usage: $0 EXE..." >&2; exit 2; }

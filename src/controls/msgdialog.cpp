@@ -15,14 +15,15 @@ std::string TMessage::Shown(size_t shown) const {
   return result;
 }
 
-std::string MessageClipText(const std::string& caption, const std::string& message) {
+std::string MessageClipText(const std::string& caption, const std::string& message,
+                            const std::string& buttons) {
   const std::string rule = "---------------------------\r\n";
   std::string body;
   for (char c : message) {
     if (c == '\n') body += '\r';
     body += c;
   }
-  return rule + caption + "\r\n" + rule + body + "\r\n" + rule + "OK\r\n" + rule;
+  return rule + caption + "\r\n" + rule + body + "\r\n" + rule + buttons + "\r\n" + rule;
 }
 
 namespace {
@@ -34,13 +35,18 @@ constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EX
 
 class TMessageForm : public TForm {
  public:
-  TMessageForm();
+  // A question has two buttons: the first the default, the second the
+  // cancel button; a message has one, which is both.
+  explicit TMessageForm(bool question = false);
   ~TMessageForm() override { DeleteObject(font_); }
 
   // Lays the dialog out for `message` while it is hidden: one dialog serves
   // one message after another.
-  void Prepare(const TMessage& message, TMsgDlgType type);
+  void Prepare(const TMessage& message, TMsgDlgType type, const std::string& yes = "OK",
+               const std::string& no = "");
   bool Answered() const { return answered_ || !Visible(); }
+  // Whether the first button was the answer.
+  bool Yes() const { return yes_; }
 
   bool inUse = false;
 
@@ -54,9 +60,12 @@ class TMessageForm : public TForm {
   TLabel* icon_;
   TLabel* text_;
   TButton* ok_;
+  TButton* no_ = nullptr;
   std::string caption_;
   std::string fullText_;
+  std::string buttons_;  // their captions as the clipboard shows them
   bool answered_ = false;
+  bool yes_ = false;
 };
 
 const char* DialogCaption(TMsgDlgType type) {
@@ -67,6 +76,8 @@ const char* DialogCaption(TMsgDlgType type) {
       return "Error";
     case TMsgDlgType::mtInformation:
       return "Information";
+    case TMsgDlgType::mtConfirmation:
+      return "Confirm";
     default:
       return Application->Title().c_str();
   }
@@ -80,6 +91,8 @@ LPCSTR IconName(TMsgDlgType type) {
       return reinterpret_cast<LPCSTR>(IDI_HAND);
     case TMsgDlgType::mtInformation:
       return reinterpret_cast<LPCSTR>(IDI_ASTERISK);
+    case TMsgDlgType::mtConfirmation:
+      return reinterpret_cast<LPCSTR>(IDI_QUESTION);
     default:
       return nullptr;
   }
@@ -99,23 +112,31 @@ SIZE TextSize(HDC dc, const std::string& text, int width) {
   return {r.right, r.bottom};
 }
 
-TMessageForm::TMessageForm() : font_(MessageFont()) {
+TMessageForm::TMessageForm(bool question) : font_(MessageFont()) {
   // The icon, the text and the button, in this order of tabbing and drawing;
   // the icon is shown only for the messages that have one.
   icon_ = Make<TLabel>(this, "");
   SetWindowLongPtrA(icon_->Handle(), GWL_STYLE, WS_CHILD | SS_ICON);
   text_ = Make<TLabel>(this, "", TLabel::Align::Left, TLabel::Wrap::Words);
   text_->SetFont(font_);
-  ok_ = Make<TButton>(this, "OK", ButtonRole::DefaultAndCancel);
+  ok_ = Make<TButton>(this, "OK", question ? ButtonRole::Default : ButtonRole::DefaultAndCancel);
   ok_->SetFont(font_);
-  ok_->OnClick = [this](TObject*) { answered_ = true; };
+  ok_->OnClick = [this](TObject*) { answered_ = yes_ = true; };
+  if (!question) return;
+  no_ = Make<TButton>(this, "", ButtonRole::Cancel);
+  no_->SetFont(font_);
+  no_->OnClick = [this](TObject*) { answered_ = true; };
 }
 
-void TMessageForm::Prepare(const TMessage& message, TMsgDlgType type) {
-  answered_ = false;
+void TMessageForm::Prepare(const TMessage& message, TMsgDlgType type, const std::string& yes,
+                           const std::string& no) {
+  answered_ = yes_ = false;
   caption_ = DialogCaption(type);
   fullText_ = message.Full();
   SetCaption(caption_);
+  ok_->SetCaption(yes);
+  if (no_) no_->SetCaption(no);
+  buttons_ = no_ ? yes + "   " + no : yes;
 
   // Measure in the message font: dialog units, and the wrapped text.
   HDC dc = GetDC(nullptr);
@@ -126,7 +147,15 @@ void TMessageForm::Prepare(const TMessage& message, TMsgDlgType type) {
   GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
   const int unitX = (alphabet.cx / 26 + 1) / 2, unitY = tm.tmHeight;
   const int margin = MulDiv(kMargin, unitX, 4), gap = MulDiv(kGap, unitX, 4);
-  const int buttonWidth = MulDiv(kButtonWidth, unitX, 4);
+  // A button that says what it does is as wide as its words need.
+  const auto widthFor = [&](const std::string& caption) {
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    const int least = MulDiv(kButtonWidth, unitX, 4), needed = size.cx + 2 * margin;
+    return needed > least ? needed : least;
+  };
+  const int buttonWidth = widthFor(yes), noWidth = no_ ? widthFor(no) : 0;
+  const int buttonsWidth = no_ ? buttonWidth + gap + noWidth : buttonWidth;
   const int buttonHeight = MulDiv(kButtonHeight, unitY, 8);
 
   // The frame around the client area, and the height left for the text in
@@ -175,10 +204,13 @@ void TMessageForm::Prepare(const TMessage& message, TMsgDlgType type) {
   text_->SetBounds({left, margin, left + text.cx, margin + text.cy});
 
   int clientWidth = left + text.cx + margin;
-  if (clientWidth < buttonWidth + 2 * margin) clientWidth = buttonWidth + 2 * margin;
+  if (clientWidth < buttonsWidth + 2 * margin) clientWidth = buttonsWidth + 2 * margin;
   const int buttonTop = margin + contentHeight + gap;
-  ok_->SetBounds({(clientWidth - buttonWidth) / 2, buttonTop, (clientWidth + buttonWidth) / 2,
-                  buttonTop + buttonHeight});
+  const int buttonsLeft = (clientWidth - buttonsWidth) / 2;
+  ok_->SetBounds({buttonsLeft, buttonTop, buttonsLeft + buttonWidth, buttonTop + buttonHeight});
+  if (no_)
+    no_->SetBounds({buttonsLeft + buttonWidth + gap, buttonTop, buttonsLeft + buttonsWidth,
+                    buttonTop + buttonHeight});
 
   RECT client = {0, 0, clientWidth, buttonTop + buttonHeight + margin};
   AdjustWindowRectEx(&client, style, FALSE, exStyle);
@@ -192,7 +224,7 @@ bool TMessageForm::Shortcut(WPARAM key) {
 }
 
 void TMessageForm::CopyToClipboard() const {
-  const std::string text = MessageClipText(caption_, fullText_);
+  const std::string text = MessageClipText(caption_, fullText_, buttons_);
   if (!OpenClipboard(Handle())) return;
   EmptyClipboard();
   if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
@@ -205,6 +237,26 @@ void TMessageForm::CopyToClipboard() const {
     }
   }
   CloseClipboard();
+}
+
+}  // namespace
+
+namespace {
+
+// Shows `dialog` prepared, modal for the whole program, until it is answered.
+void RunModal(TMessageForm* dialog) {
+  TForm* focusedForm = Application->FocusedForm();
+  {
+    TaskWindowsDisabled modal;
+    dialog->Show();
+    while (!dialog->Answered() && !Application->Terminated()) Application->HandleMessage();
+    // The focused-form role goes back before the focus does, so coming back
+    // to the form is no new activation of it.
+    Application->SetFocusedForm(focusedForm);
+  }
+  // Hidden once the form below is active again, so that the focus goes
+  // straight back to it.
+  dialog->SetVisible(false);
 }
 
 }  // namespace
@@ -224,19 +276,18 @@ void MessageDlg(const TMessage& message, TMsgDlgType type) {
   }
   dialog->inUse = true;
   dialog->Prepare(message, type);
-  TForm* focusedForm = Application->FocusedForm();
-  {
-    TaskWindowsDisabled modal;
-    dialog->Show();
-    while (!dialog->Answered() && !Application->Terminated()) Application->HandleMessage();
-    // The focused-form role goes back before the focus does, so coming back
-    // to the form is no new activation of it.
-    Application->SetFocusedForm(focusedForm);
-  }
-  // Hidden once the form below is active again, so that the focus goes
-  // straight back to it.
-  dialog->SetVisible(false);
+  RunModal(dialog);
   dialog->inUse = false;
+}
+
+bool AskDlg(const TMessage& message, TMsgDlgType type, const std::string& yes,
+            const std::string& no) {
+  if (Application->Terminated()) return false;
+  // Seldom asked: a dialog of its own each time.
+  TMessageForm dialog(true);
+  dialog.Prepare(message, type, yes, no);
+  RunModal(&dialog);
+  return dialog.Yes() && !Application->Terminated();
 }
 
 void MessageDlg(const std::string& message, TMsgDlgType type) {

@@ -1,5 +1,6 @@
-// The thin seam through which the program calls the file system (and reads
-// the display's resolution and the clock, and loads system DLLs). Production
+// The thin seam through which the program calls the file system and the
+// registry (and reads the display's resolution and the clock, the running
+// programs and the desktop's user, and loads system DLLs). Production
 // code always goes through Sys(); a test may swap single entries to produce
 // failures, displays or older systems that the machine it runs on cannot.
 #pragma once
@@ -7,6 +8,7 @@
 #include <windows.h>
 // after windows.h, whose types they use
 #include <restartmanager.h>
+#include <tlhelp32.h>
 #include <winnetwk.h>
 
 // The network provider's WNetGetConnectionW, loaded from the system folder on
@@ -43,6 +45,7 @@ const RestartManagerApi& SystemRestartManager();
 
 using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
 using SetDllDirectoryFunction = BOOL(WINAPI*)(LPCSTR);
+using QueryFullProcessImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 // KERNEL32's function `name`, null where this Windows lacks it.
 template <typename Function>
 Function Kernel32Function(const char* name) {
@@ -96,6 +99,31 @@ struct SystemApi {
       Kernel32Function<SetDllDirectoryFunction>("SetDllDirectoryA");
   decltype(&::LoadLibraryExA) LoadLibraryEx = ::LoadLibraryExA;
   const RestartManagerApi& (*RestartManager)() = SystemRestartManager;
+
+  // The registry, where the IDEs keep their lists of packages: names and
+  // data as they are, whatever the code page spells. Each returns its error.
+  decltype(&::RegOpenKeyExW) RegOpenKeyEx = ::RegOpenKeyExW;
+  decltype(&::RegCloseKey) RegCloseKey = ::RegCloseKey;
+  decltype(&::RegQueryValueExW) RegQueryValueEx = ::RegQueryValueExW;
+  decltype(&::RegEnumValueW) RegEnumValue = ::RegEnumValueW;
+  decltype(&::RegSetValueExW) RegSetValueEx = ::RegSetValueExW;
+  decltype(&::RegDeleteValueW) RegDeleteValue = ::RegDeleteValueW;
+
+  // The running programs and the files they were started from.
+  decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot = ::CreateToolhelp32Snapshot;
+  decltype(&::Process32FirstW) Process32First = ::Process32FirstW;
+  decltype(&::Process32NextW) Process32Next = ::Process32NextW;
+  decltype(&::Module32FirstW) Module32First = ::Module32FirstW;
+  decltype(&::OpenProcess) OpenProcess = ::OpenProcess;
+  // Windows Vista and later; null before.
+  QueryFullProcessImageNameFunction QueryFullProcessImageName =
+      Kernel32Function<QueryFullProcessImageNameFunction>("QueryFullProcessImageNameW");
+
+  // Whose desktop this is: the user of the shell's process.
+  decltype(&::GetShellWindow) GetShellWindow = ::GetShellWindow;
+  decltype(&::GetWindowThreadProcessId) GetWindowThreadProcessId = ::GetWindowThreadProcessId;
+  decltype(&::OpenProcessToken) OpenProcessToken = ::OpenProcessToken;
+  decltype(&::GetTokenInformation) GetTokenInformation = ::GetTokenInformation;
 };
 
 SystemApi& Sys();

@@ -2,6 +2,7 @@
 
 #include "base/strutils.h"
 #include "files/fileops.h"
+#include "wizard/ides.h"
 
 namespace {
 
@@ -131,8 +132,11 @@ TMessage RunReport::Reminder() const {
   message.text = kInstallHint;
   for (const CopiedPackage& p : placed) {
     if (!p.info.hasFlags || (p.info.flags & kPackageRunOnly)) continue;
-    message.entries.push_back(
-        p.info.description.empty() ? p.name : p.info.description + " (" + p.name + ")");
+    std::string entry =
+        p.info.description.empty() ? p.name : p.info.description + " (" + p.name + ")";
+    const std::vector<const Ide*> ides = IdesFor(p.info.imports);
+    if (!ides.empty()) entry += ", for " + IdeNames(ides);
+    message.entries.push_back(entry);
   }
   if (message.entries.empty()) return message;
   message.text += "\n\nThe packages to install, in " + system + ":";

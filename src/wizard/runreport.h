@@ -41,6 +41,7 @@ struct RunReport {
   std::vector<PathProblem> unusableNames;  // folders and package files the code page cannot name
   std::vector<std::string> leftOut;        // packages of the other machine than `fits`
   std::vector<CopiedPackage> placed;       // one per name: the copy that stayed
+  std::vector<std::string> found;          // the file names of the packages the walk met
 
   // A copy of `name` took its place: it replaces one copied before under it.
   void Placed(const std::string& name, const PackageInfo& info);

@@ -15,6 +15,9 @@
 #include "files/samefile.h"
 #include "files/packageinfo.h"
 #include "files/sysapi.h"
+#include "files/userhive.h"
+#include "wizard/ideoffer.h"
+#include "wizard/ideregister.h"
 
 TForm1* Form1 = nullptr;
 
@@ -258,6 +261,7 @@ void TForm1::Button4Click(TObject*) {
     CopyPackages();
     PackageList.reset();
     report_.Show();
+    OfferToIdes();
   } catch (...) {
     // The failure still reaches the exception display, but the page is idle
     // again first.
@@ -270,6 +274,7 @@ void TForm1::Button4Click(TObject*) {
 void TForm1::CopyPackages() {
   const int count = PackageList->Count();
   report_.total = count;
+  for (int i = 0; i < count; ++i) report_.found.push_back(ExtractFileName((*PackageList)[i]));
   const std::string folder = DirectoryListBox2->Directory();
   report_.system = folder;
   // What a run ended mid-copy left, before this run's copies.
@@ -338,6 +343,34 @@ void TForm1::TryAgain(std::vector<CopyFailure> held) {
     if (MayBeInUse(f.error)) f.holders = ProgramsUsing(f.target);
     report_.failures.push_back(std::move(f));
   }
+}
+
+// The last step that the reminder asks for, done where the user agrees: each
+// design package added to the list of the IDE it was built for, in the
+// registry of the user at the screen.
+void TForm1::OfferToIdes() {
+  UserHive hive;
+  OpenDesktopUserHive(hive);
+  const IdePlan plan = PlanIdeRegistration(hive.root, report_);
+  if (!plan.HasOffer()) return;
+  if (!AskDlg(IdeOffer(plan, report_.system, hive.otherUser), TMsgDlgType::mtConfirmation,
+              kAddButton, kNotNowButton))
+    return;
+  std::vector<IdeOutcome> outcomes;
+  for (const IdeTarget& target : plan.targets) {
+    bool skipped = false;
+    while (!skipped && IdeRunning(target))
+      skipped = !AskDlg(IdeRunningQuestion(target), TMsgDlgType::mtWarning, kTryAgainButton,
+                        kSkipButton);
+    if (skipped) {
+      outcomes.emplace_back().target = &target;
+      outcomes.back().skipped = true;
+    } else {
+      outcomes.push_back(RegisterWithIde(hive.root, target, plan));
+    }
+  }
+  MessageDlg(IdeReport(outcomes, plan, report_.system, hive.otherUser),
+             IdeReportFailed(outcomes) ? TMsgDlgType::mtError : TMsgDlgType::mtInformation);
 }
 
 void TForm1::EndRun() {

@@ -58,6 +58,7 @@ class TForm1 : public TForm {
   void SwitchPage(TTabSheet* target);
   void CopyPackages();
   void TryAgain(std::vector<CopyFailure> held);
+  void OfferToIdes();
   void EndRun();
 
   std::string ownFileName_;
