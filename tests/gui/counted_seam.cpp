@@ -46,7 +46,8 @@ template <typename T>
 std::string Text(T value) {
   if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
     return std::to_string(value);
-  } else if constexpr (std::is_same_v<T, HANDLE>) {
+  } else if constexpr (std::is_same_v<T, HANDLE> || std::is_same_v<T, HKEY> ||
+                       std::is_same_v<T, HWND>) {
     std::ostringstream out;
     out << value;
     return out.str();
@@ -163,6 +164,35 @@ CountedSeam::CountedSeam() {
                                                   ERROR_ACCESS_DENIED);
   Wrapped<&SystemApi::LoadLibraryEx>::Install("LoadLibraryEx", HMODULE{nullptr},
                                               ERROR_MOD_NOT_FOUND);
+  // The registry's calls return their error.
+  Wrapped<&SystemApi::RegOpenKeyEx>::Install("RegOpenKeyEx", LONG{ERROR_ACCESS_DENIED},
+                                             ERROR_ACCESS_DENIED);
+  Wrapped<&SystemApi::RegCloseKey>::Install("RegCloseKey", LONG{ERROR_INVALID_HANDLE},
+                                            ERROR_INVALID_HANDLE);
+  Wrapped<&SystemApi::RegQueryValueEx>::Install("RegQueryValueEx", LONG{ERROR_ACCESS_DENIED},
+                                                ERROR_ACCESS_DENIED);
+  Wrapped<&SystemApi::RegEnumValue>::Install("RegEnumValue", LONG{ERROR_KEY_DELETED},
+                                             ERROR_KEY_DELETED);
+  Wrapped<&SystemApi::RegSetValueEx>::Install("RegSetValueEx", LONG{ERROR_ACCESS_DENIED},
+                                              ERROR_ACCESS_DENIED);
+  Wrapped<&SystemApi::RegDeleteValue>::Install("RegDeleteValue", LONG{ERROR_ACCESS_DENIED},
+                                               ERROR_ACCESS_DENIED);
+  Wrapped<&SystemApi::CreateToolhelp32Snapshot>::Install(
+      "CreateToolhelp32Snapshot", INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
+  Wrapped<&SystemApi::Process32First>::Install("Process32First", FALSE, ERROR_NO_MORE_FILES);
+  Wrapped<&SystemApi::Process32Next>::Install("Process32Next", FALSE, ERROR_NO_MORE_FILES);
+  Wrapped<&SystemApi::Module32First>::Install("Module32First", FALSE, ERROR_PARTIAL_COPY);
+  Wrapped<&SystemApi::OpenProcess>::Install("OpenProcess", HANDLE{nullptr}, ERROR_ACCESS_DENIED);
+  // Missing before Vista: then it stays missing.
+  if (Sys().QueryFullProcessImageName)
+    Wrapped<&SystemApi::QueryFullProcessImageName>::Install("QueryFullProcessImageName", FALSE,
+                                                            ERROR_ACCESS_DENIED);
+  Wrapped<&SystemApi::GetShellWindow>::Install("GetShellWindow", HWND{nullptr}, ERROR_SUCCESS);
+  Wrapped<&SystemApi::GetWindowThreadProcessId>::Install("GetWindowThreadProcessId", DWORD{0},
+                                                         ERROR_INVALID_WINDOW_HANDLE);
+  Wrapped<&SystemApi::OpenProcessToken>::Install("OpenProcessToken", FALSE, ERROR_ACCESS_DENIED);
+  Wrapped<&SystemApi::GetTokenInformation>::Install("GetTokenInformation", FALSE,
+                                                    ERROR_ACCESS_DENIED);
 }
 
 CountedSeam::~CountedSeam() { Current() = State(); }

@@ -1,7 +1,7 @@
-// Every file-system entry of the system seam counted and logged, and the
-// k-th call made to fail: alone, with every call after it (a volume that
-// went away), or with the next call of the same entry (an answer to a failure
-// that fails in turn). Each entry fails as the real call can fail: with its
+// Every file-system, registry and process entry of the system seam counted
+// and logged, and the k-th call made to fail: alone, with every call after
+// it (a volume that went away), or with the next call of the same entry (an
+// answer to a failure that fails in turn). Each entry fails as the real call can fail: with its
 // own value for failure and an error that the system gives for it.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "dialog_answerer.h"
 
+#include <cstdio>
+
 #include "wizard/umain.h"
 
 DialogAnswerer* DialogAnswerer::current_ = nullptr;
@@ -79,15 +81,18 @@ void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 void DialogAnswerer::Answer(HWND dialog, void (*press)(HWND ok)) {
   SeenDialog seen{WindowText(dialog), "", false};
-  HWND ok = nullptr;
-  for (HWND child = GetWindow(dialog, GW_CHILD); child;
-       child = GetWindow(child, GW_HWNDNEXT)) {
+  std::vector<HWND> buttons;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     // What the dialog shows: a control it hides for this message is no part of it.
     if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)) continue;
     const std::string cls = ClassOf(child);
-    if (cls == "Button" && WindowText(child) == "OK") ok = child;
+    if (cls == "Button") {
+      buttons.push_back(child);
+      seen.buttons.push_back(WindowText(child));
+    }
     if (cls == "Static") {
-      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) seen.hasIcon = true;
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        seen.hasIcon = true;
       else {
         seen.text = WindowText(child);
         wchar_t wide[4096] = {};
@@ -99,6 +104,20 @@ void DialogAnswerer::Answer(HWND dialog, void (*press)(HWND ok)) {
   }
   seen_.push_back(seen);
   if (onShow_) onShow_(seen);
-  if (answer_) answer_(dialog);
-  else if (ok) press(ok);
+  if (answer_) {
+    answer_(dialog);
+    return;
+  }
+  if (buttons.empty()) return;
+  std::string choice = "OK";
+  if (buttons.size() > 1) choice = choose_ ? choose_(seen) : seen.buttons.back();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (seen.buttons[i] == choice) {
+      press(buttons[i]);
+      return;
+    }
+  // What the test meant cannot be pressed: the one that changes nothing is.
+  std::fprintf(stderr, "dialog answerer: no button \"%s\" in \"%s\"\n", choice.c_str(),
+               seen.caption.c_str());
+  press(buttons.back());
 }

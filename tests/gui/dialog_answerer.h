@@ -15,8 +15,9 @@ struct SeenDialog {
   std::string caption;
   std::string text;
   bool hasIcon;
-  std::wstring wideText = {};  // the text as it is, for names outside the code page
-  HWND textWindow = nullptr;   // the window that shows it, while the dialog is open
+  std::wstring wideText = {};             // the text as it is, for names outside the code page
+  HWND textWindow = nullptr;              // the window that shows it, while the dialog is open
+  std::vector<std::string> buttons = {};  // their captions, in order
 };
 
 // One at a time per thread; answering stops when it is destroyed.
@@ -39,8 +40,14 @@ class DialogAnswerer {
 
   // `onShow` runs for each dialog while it is still open.
   void SetOnShow(std::function<void(const SeenDialog&)> onShow) { onShow_ = std::move(onShow); }
-  // How a dialog is answered; by default its "OK" button is clicked.
+  // How a dialog is answered; by default its "OK" button is clicked, and a
+  // question's second button (its "no").
   void SetAnswer(std::function<void(HWND dialog)> answer) { answer_ = std::move(answer); }
+  // Answers each question by the button that `choose` names for it (a
+  // message still gets "OK").
+  void SetChoice(std::function<std::string(const SeenDialog&)> choose) {
+    choose_ = std::move(choose);
+  }
   const std::vector<SeenDialog>& Seen() const { return seen_; }
 
  private:
@@ -54,5 +61,6 @@ class DialogAnswerer {
   HWND lastActivated_ = nullptr;
   std::function<void(const SeenDialog&)> onShow_;
   std::function<void(HWND dialog)> answer_;
+  std::function<std::string(const SeenDialog&)> choose_;
   std::vector<SeenDialog> seen_;
 };

@@ -8,55 +8,14 @@
 #include "files/packageinfo.h"
 #include "files/sysapi.h"
 #include "gui_fixture.h"
+#include "test_packages.h"
 
 namespace {
 
 const char kHint[] = "Now you have to install Vardex design packages in your Borland environment";
 
-// A test package that the build made beside this program.
-std::string TestPackage(Machine machine, const char* name) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path = self;
-  path = path.substr(0, path.rfind('\\')) + "\\packages\\" +
-         (machine == Machine::X64 ? "x64\\" : "x86\\") + name;
-  const std::string bytes = ReadFile(path);
-  EXPECT_FALSE(bytes.empty()) << path << " (made by the build)";
-  return bytes;
-}
-
 Machine Other(Machine m) { return m == Machine::X64 ? Machine::X86 : Machine::X64; }
 const char* Bits(Machine m) { return m == Machine::X64 ? "64-bit" : "32-bit"; }
-
-// The system folders as the seam reports them: `system` is the one the
-// program sees, `wow64` the 32-bit one of 64-bit Windows ("": none, as on
-// 32-bit Windows, where the call fails).
-class FakeSystemFolders {
- public:
-  FakeSystemFolders(const std::string& system, const std::string& wow64) {
-    system_ = Wide(system);
-    wow64_ = Wide(wow64);
-    Sys().GetSystemDirectory = System;
-    Sys().GetSystemWow64Directory = Wow64;
-  }
-
- private:
-  static UINT WINAPI System(LPWSTR buffer, UINT size) { return Give(system_, buffer, size); }
-  static UINT WINAPI Wow64(LPWSTR buffer, UINT size) { return Give(wow64_, buffer, size); }
-  static UINT Give(const std::wstring& folder, LPWSTR buffer, UINT size) {
-    if (folder.empty()) {
-      SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-      return 0;
-    }
-    const UINT length = static_cast<UINT>(folder.size());
-    if (size <= length) return length + 1;
-    folder.copy(buffer, length);
-    buffer[length] = L'\0';
-    return length;
-  }
-  static inline std::wstring system_, wow64_;
-  ScopedSystemApi seam_;
-};
 
 class PackageMachines : public GuiTest {
  protected:
@@ -124,9 +83,9 @@ TEST_P(InASystemFolder, OnlyTheFittingBuildIsPutInPlace) {
 
   EXPECT_EQ(Dialogs()[1].caption, app_->Title());
   EXPECT_FALSE(Dialogs()[1].hasIcon);
-  EXPECT_EQ(Dialogs()[1].text, std::string(kHint) + "\n\nThe packages to install, in " +
-                                   system.Path() +
-                                   ":\n\nVardex Standard Components (dclvardex.bpl)")
+  EXPECT_EQ(Dialogs()[1].text,
+            std::string(kHint) + "\n\nThe packages to install, in " + system.Path() +
+                ":\n\nVardex Standard Components (dclvardex.bpl), for Delphi 6 and C++Builder 6")
       << "the run-only package and the one without flags are not listed";
 }
 
@@ -149,8 +108,10 @@ TEST_F(PackageMachines, AnyOtherFolderTakesEveryPackageAsBefore) {
           std::string(kHint) + "\n\nThe packages to install, in " + target.Path() + ":\n\n", 0),
       0u)
       << reminder;
-  EXPECT_NE(reminder.find("\n\nVardex Standard Components (dclvardex.bpl)"), std::string::npos);
-  EXPECT_NE(reminder.find("\n\nVardex Classic (vardexold.dpl)"), std::string::npos);
+  EXPECT_NE(reminder.find("\n\nVardex Standard Components (dclvardex.bpl), for Delphi 6 and "
+                          "C++Builder 6"),
+            std::string::npos);
+  EXPECT_NE(reminder.find("\n\nVardex Classic (vardexold.dpl), for Delphi 3"), std::string::npos);
   EXPECT_EQ(reminder.find("vardexrt.bpl"), std::string::npos) << "run only";
 }
 
