@@ -1,5 +1,6 @@
 #include "files/packageinfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace {
 constexpr WORD kMaxSections = 96;
 // The most of a description that is read, in characters.
 constexpr DWORD kMaxDescription = 1024;
+// The most import descriptors that are read, and the longest module name, in
+// characters: a package needs a few run-time packages, a file name has at
+// most 255 characters.
+constexpr DWORD kMaxImports = 256;
+constexpr DWORD kMaxImportName = 255;
 constexpr WORD kRcData = 10;  // RT_RCDATA
 constexpr DWORD kSubdirectory = 0x80000000;
 constexpr DWORD kNamed = 0x80000000;
@@ -38,13 +44,46 @@ struct Entry {
   DWORD offset;  // kSubdirectory and a directory's offset, or a data entry's
 };
 
+// Where the addresses of an image (relative to its base) lie in the file: in
+// the data of a section that holds them, as the section table says.
+class AddressMap {
+ public:
+  AddressMap(const ReadAt& read, std::vector<Section> sections)
+      : read_(read), sections_(std::move(sections)) {}
+
+  // `size` bytes at `address`, all from the data of one section.
+  bool Read(DWORD address, void* buffer, DWORD size) const {
+    if (size == 0) return true;
+    for (const Section& s : sections_) {
+      if (address < s.address) continue;
+      const ULONGLONG into = ULONGLONG(address) - s.address;
+      if (into + size > s.rawSize) continue;
+      return read_(ULONGLONG(s.rawOffset) + into, buffer, size);
+    }
+    return false;
+  }
+
+  // The most bytes that a section's data holds from `address` on: Read takes
+  // any size up to it. 0 where no section holds the address.
+  DWORD Room(DWORD address) const {
+    DWORD most = 0;
+    for (const Section& s : sections_) {
+      if (address < s.address || address - s.address >= s.rawSize) continue;
+      most = std::max(most, s.rawSize - (address - s.address));
+    }
+    return most;
+  }
+
+ private:
+  const ReadAt& read_;
+  std::vector<Section> sections_;
+};
+
 // The resource tree of one image: its directories and names lie at offsets
-// from `base`, its data at addresses relative to the image's base; both are
-// found in the file through the section table.
+// from `base`, its data at addresses of the image.
 class ResourceTree {
  public:
-  ResourceTree(const ReadAt& read, std::vector<Section> sections, DWORD base)
-      : read_(read), sections_(std::move(sections)), base_(base) {}
+  ResourceTree(const AddressMap& image, DWORD base) : image_(image), base_(base) {}
 
   // The data of the first language of the RCDATA resource `name` (11
   // capitals, as compilers store the names), at most `most` bytes of it.
@@ -65,24 +104,13 @@ class ResourceTree {
     if (!ReadTree(language->offset, entry, sizeof(entry))) return false;
     const DWORD size = Get<DWORD>(entry + 4);
     data.resize(size < most ? size : most);
-    return ReadAddress(Get<DWORD>(entry), data.data(), static_cast<DWORD>(data.size()));
+    return image_.Read(Get<DWORD>(entry), data.data(), static_cast<DWORD>(data.size()));
   }
 
  private:
-  bool ReadAddress(DWORD address, void* buffer, DWORD size) const {
-    if (size == 0) return true;
-    for (const Section& s : sections_) {
-      if (address < s.address) continue;
-      const ULONGLONG into = ULONGLONG(address) - s.address;
-      if (into + size > s.rawSize) continue;
-      return read_(ULONGLONG(s.rawOffset) + into, buffer, size);
-    }
-    return false;
-  }
-
   bool ReadTree(DWORD offset, void* buffer, DWORD size) const {
     const ULONGLONG address = ULONGLONG(base_) + offset;
-    return address <= 0xFFFFFFFF && ReadAddress(static_cast<DWORD>(address), buffer, size);
+    return address <= 0xFFFFFFFF && image_.Read(static_cast<DWORD>(address), buffer, size);
   }
 
   // A directory's entries, named ones first as they are stored.
@@ -137,10 +165,51 @@ class ResourceTree {
     return length == keyLength ? 0 : length < keyLength ? -1 : 1;
   }
 
-  const ReadAt& read_;
-  std::vector<Section> sections_;
+  const AddressMap& image_;
   DWORD base_;
 };
+
+// A module name of the import table: NUL-terminated within its bound, and
+// printable ASCII. Anything else (a name in no section, cut short, empty, or
+// with other bytes) is no name that a package's table holds; it is left out
+// and the walk goes on, since one bad name makes the others no less true.
+bool ImportName(const AddressMap& image, DWORD address, std::string& name) {
+  char text[kMaxImportName + 1];
+  const DWORD size = std::min<DWORD>(sizeof(text), image.Room(address));
+  if (size == 0 || !image.Read(address, text, size)) return false;
+  const char* end = static_cast<const char*>(std::memchr(text, '\0', size));
+  if (!end || end == text) return false;
+  for (const char* c = text; c < end; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || static_cast<unsigned char>(*c) > 0x7E)
+      return false;
+  name.assign(text, static_cast<size_t>(end - text));
+  return true;
+}
+
+// The names of the import descriptors at `table`, up to the all-zero one and
+// at most kMaxImports of them. A part of the table that cannot be read ends
+// the walk with what was read before it.
+std::vector<std::string> Imports(const AddressMap& image, DWORD table) {
+  constexpr DWORD kDescriptor = 20;  // IMAGE_IMPORT_DESCRIPTOR, its name's address at 12
+  constexpr DWORD kChunk = 32;       // descriptors a read
+  std::vector<std::string> names;
+  unsigned char chunk[kChunk * kDescriptor];
+  DWORD count = 0;
+  while (count < kMaxImports) {
+    const ULONGLONG address = ULONGLONG(table) + ULONGLONG(count) * kDescriptor;
+    if (address > 0xFFFFFFFF) break;
+    const DWORD at = static_cast<DWORD>(address);
+    const DWORD size =
+        std::min(std::min(kChunk, kMaxImports - count), image.Room(at) / kDescriptor) * kDescriptor;
+    if (size == 0 || !image.Read(at, chunk, size)) break;
+    for (const unsigned char* d = chunk; d < chunk + size; d += kDescriptor, ++count) {
+      if (std::all_of(d, d + kDescriptor, [](unsigned char b) { return b == 0; })) return names;
+      std::string name;
+      if (ImportName(image, Get<DWORD>(d + 12), name)) names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -173,6 +242,7 @@ PackageInfo ReadPackageInfo(const ReadAt& read) {
   if (countAt == 0 || optionalSize < countAt + 4 + 3 * 8) return info;
   unsigned char directories[4 + 3 * 8];  // the count, then export, import, resource
   if (!read(optional + countAt, directories, sizeof(directories))) return info;
+  const DWORD imports = Get<DWORD>(directories + 4 + 8);
   const DWORD resources = Get<DWORD>(directories + 4 + 2 * 8);
   if (Get<DWORD>(directories) <= IMAGE_DIRECTORY_ENTRY_RESOURCE || resources == 0) return info;
 
@@ -186,7 +256,8 @@ PackageInfo ReadPackageInfo(const ReadAt& read) {
     const unsigned char* s = &table[i * size_t{40}];
     sections.push_back({Get<DWORD>(s + 12), Get<DWORD>(s + 16), Get<DWORD>(s + 20)});
   }
-  const ResourceTree tree(read, std::move(sections), resources);
+  const AddressMap image(read, std::move(sections));
+  const ResourceTree tree(image, resources);
 
   std::vector<unsigned char> data;
   if (tree.RcData("PACKAGEINFO", 4, data) && data.size() == 4) {
@@ -203,6 +274,10 @@ PackageInfo ReadPackageInfo(const ReadAt& read) {
     bool exact;
     info.description = ToAnsi(text.c_str(), exact);
   }
+  // Read last, after both resources: they lie together, the import table
+  // elsewhere, and a window over the file then serves each part in turn.
+  if (info.hasFlags && !(info.flags & kPackageRunOnly) && imports != 0)
+    info.imports = Imports(image, imports);
   return info;
 }
 

@@ -1,12 +1,13 @@
 // What a package file says of itself: the machine its code is for (from the
 // PE header), its flags and description (the RCDATA resources PACKAGEINFO
-// and DESCRIPTION) and the packages it imports (its import table). And which machine's packages a folder takes:
-// known for the system folders only.
+// and DESCRIPTION) and the packages it imports (its import table). And which
+// machine's packages a folder takes: known for the system folders only.
 //
 // Package files come from anywhere, and an elevated program reads them: a
-// header or a resource directory that is cut short, points outside the file,
-// into itself or anywhere else gives "not known", never a read past what
-// was read, and the work is bounded whatever the numbers in it say.
+// header, a resource directory or an import table that is cut short, points
+// outside the file, into itself or anywhere else gives "not known" (or the
+// imports read before it), never a read past what was read, and the work is
+// bounded whatever the numbers in it say.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +29,9 @@ struct PackageInfo {
   std::string description;  // in the code page, "" where there is none
   // The modules its import table names, as written there (letter case
   // varies), in the table's order: for a package that goes into the IDE
-  // (flags read, not run only), the run-time packages it needs there.
+  // (flags read, not run only), the run-time packages it needs there. At
+  // most 256; a name that is not printable ASCII of 1 to 255 characters is
+  // left out.
   std::vector<std::string> imports;
 };
 

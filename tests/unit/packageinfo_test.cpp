@@ -98,7 +98,8 @@ struct Layout {
   explicit Layout(const std::string& b) {
     pe = Dword(b, 0x3C);
     optional = pe + 24;
-    resourceEntry = optional + (Word(b, optional) == 0x20B ? 112 : 96) + 16;
+    importEntry = optional + (Word(b, optional) == 0x20B ? 112 : 96) + 8;
+    resourceEntry = importEntry + 8;
     sections = optional + Word(b, pe + 20);
     const DWORD rva = Dword(b, resourceEntry);
     for (size_t s = sections; s < sections + 40 * Word(b, pe + 6); s += 40)
@@ -112,36 +113,115 @@ struct Layout {
     packageInfo = rcdata + 24;
     language = root + (Dword(b, packageInfo + 4) & 0x7FFFFFFF);
     dataEntry = root + Dword(b, language + 16 + 4);
+    tableRva = Dword(b, importEntry);
+    table = Offset(b, tableRva);
+    for (size_t s = sections; s < sections + 40 * Word(b, pe + 6); s += 40)
+      if (tableRva >= Dword(b, s + 12) && tableRva < Dword(b, s + 12) + Dword(b, s + 16))
+        importSectionEnd = Dword(b, s + 20) + Dword(b, s + 16);
   }
-  size_t pe, optional, resourceEntry, sections, resourceSection = 0, root = 0, rcdata, description,
-                                                packageInfo, language, dataEntry;
+  // The place in the file of an address of the image.
+  size_t Offset(const std::string& b, DWORD rva) const {
+    for (size_t s = sections; s < sections + 40 * Word(b, pe + 6); s += 40)
+      if (rva >= Dword(b, s + 12) && rva < Dword(b, s + 12) + Dword(b, s + 16))
+        return Dword(b, s + 20) + (rva - Dword(b, s + 12));
+    return 0;
+  }
+  // The field of the i-th import descriptor that holds its name's address.
+  size_t NameField(size_t i) const { return table + 20 * i + 12; }
+  size_t pe, optional, importEntry, resourceEntry, sections,
+      resourceSection = 0, root = 0, rcdata, description, packageInfo, language, dataEntry, table,
+      importSectionEnd = 0;
+  DWORD tableRva;
 };
 
+// A section added at the end of the image and of the file, its data made by
+// `make` from the section's address; the import directory points `table`
+// bytes into it.
+void AddImportSection(std::string& b, const Layout& l,
+                      const std::function<std::string(DWORD rva)>& make, size_t table) {
+  const WORD count = Word(b, l.pe + 6);
+  const size_t header = l.sections + 40 * count;
+  ASSERT_LE(header + 40, Dword(b, l.sections + 20)) << "no room for another section header";
+  DWORD rva = 0;
+  for (size_t s = l.sections; s < header; s += 40)
+    rva = std::max(rva, Dword(b, s + 12) + std::max(Dword(b, s + 8), Dword(b, s + 16)));
+  rva = (rva + 0xFFF) & ~0xFFFu;
+  const std::string data = make(rva);
+  b.resize((b.size() + 0x1FF) & ~size_t{0x1FF});
+  std::memcpy(&b[header], ".vtest\0\0", 8);
+  Put(b, header + 8, static_cast<DWORD>(data.size()));
+  Put(b, header + 12, rva);
+  Put(b, header + 16, static_cast<DWORD>(data.size()));
+  Put(b, header + 20, static_cast<DWORD>(b.size()));
+  Put(b, header + 36, IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ);
+  Put16(b, l.pe + 6, count + 1);
+  Put(b, l.importEntry, rva + static_cast<DWORD>(table));
+  b += data;
+}
+
+// An import descriptor that names the module at `name`; `rest` fills its
+// other fields.
+std::string Descriptor(DWORD name, DWORD rest = 0) {
+  std::string d(20, '\0');
+  for (size_t at : {0, 4, 8, 16}) Put(d, at, rest);
+  Put(d, 12, name);
+  return d;
+}
+
+// What any import list must be, however broken the table: bounded, and names
+// that can be shown.
+bool Sane(const std::vector<std::string>& imports) {
+  return imports.size() <= 256 &&
+         std::all_of(imports.begin(), imports.end(), [](const std::string& name) {
+           return !name.empty() && name.size() <= 255 &&
+                  std::all_of(name.begin(), name.end(),
+                              [](char c) { return c >= 0x20 && c <= 0x7E; });
+         });
+}
+
+// The resources take fewer than 100 reads; an import table at most 8 reads
+// of its descriptors and one for each of at most 256 names.
+constexpr size_t kMostReads = 100 + 8 + 256;
+
+using Names = std::vector<std::string>;
+
+// The imports of the design packages in the order written, none read for
+// the run-only ones.
 TEST(PackageInfo, TestPackagesOfBothMachines) {
   struct Case {
-    const char* machine;
     const char* name;
-    Machine expected;
     DWORD flags;
     const char* description;
+    Names imports;
   };
   const Case cases[] = {
-      {"x86", "dclvardex.bpl", Machine::X86, 0x4C000003, "Vardex Standard Components"},
-      {"x86", "vardexrt.bpl", Machine::X86, 0x4C000005, "Vardex Runtime"},
-      {"x86", "vardexold.dpl", Machine::X86, 0x40000000, "Vardex Classic"},
-      {"x64", "dclvardex.bpl", Machine::X64, 0x4C000003, "Vardex Standard Components"},
-      {"x64", "vardexrt.bpl", Machine::X64, 0x4C000005, "Vardex Runtime"},
-      {"x64", "vardexold.dpl", Machine::X64, 0x40000000, "Vardex Classic"},
+      {"dclvardex.bpl",
+       0x4C000003,
+       "Vardex Standard Components",
+       {"rtl60.bpl", "vcl60.bpl", "designide60.bpl", "vardexrt.bpl"}},
+      {"vardexrt.bpl", 0x4C000005, "Vardex Runtime", {}},
+      {"vardexold.dpl", 0x40000000, "Vardex Classic", {"VCL30.dpl"}},
+      {"dclvardex50.bpl",
+       0x4C000003,
+       "Vardex Standard Components 5",
+       {"Vcl50.bpl", "dsnide50.bpl"}},
+      {"dclvardex290.bpl",
+       0x4C000003,
+       "Vardex Standard Components 12",
+       {"rtl290.bpl", "designide290.bpl", "vardexrt290.bpl"}},
+      {"vardexrt290.bpl", 0x4C000005, "Vardex Runtime 12", {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.machine) + "\\" + c.name);
-    GuardedImage image(Package(c.machine, c.name));
-    const PackageInfo info = image.Read();
-    EXPECT_EQ(info.machine, c.expected);
-    EXPECT_TRUE(info.hasFlags);
-    EXPECT_EQ(info.flags, c.flags);
-    EXPECT_EQ(info.description, c.description);
-  }
+  for (const auto& [machine, expected] : {std::pair{"x86", Machine::X86}, {"x64", Machine::X64}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(machine) + "\\" + c.name);
+      GuardedImage image(Package(machine, c.name));
+      const PackageInfo info = image.Read();
+      EXPECT_EQ(info.machine, expected);
+      EXPECT_TRUE(info.hasFlags);
+      EXPECT_EQ(info.flags, c.flags);
+      EXPECT_EQ(info.description, c.description);
+      EXPECT_EQ(info.imports, c.imports);
+    }
 }
 
 TEST(PackageInfo, FilesThatAreNoImageHaveNothingToSay) {
@@ -254,7 +334,186 @@ TEST(PackageInfo, BrokenImagesGiveWhatIsLeftAndNoMore) {
         EXPECT_EQ(info.flags, 0x4C000003u);
       }
       EXPECT_EQ(info.description, c.descriptionRead ? "Vardex Standard Components" : "");
+      EXPECT_EQ(info.imports.size(), c.flagsRead ? 4u : 0u);
       EXPECT_LT(image.reads, 100u);
+    }
+  }
+}
+
+// Each case breaks the import table of a real design package, in place or
+// in a section of its own at the end of the file (there the file can be cut
+// inside it without losing the resources). A name that cannot be read is
+// left out; a part of the table that cannot be read ends the walk.
+TEST(PackageInfo, BrokenImportTablesGiveWhatIsLeftAndNoMore) {
+  enum Expect {
+    kExact,
+    kPrefix,  // cut short: the names read before the cut, or fewer
+    kAmong,   // the names, in order, and at most one made of the table's own bytes
+  };
+  using Patch = std::function<void(std::string&, const Layout&)>;
+  struct Case {
+    const char* what;
+    Expect expect;
+    Names imports;
+    Patch patch;
+  };
+  const std::string rtl = "rtl60.bpl", vcl = "vcl60.bpl", ide = "designide60.bpl",
+                    own = "vardexrt.bpl";
+  const std::string long255(255, 'n'), long256(256, 'n');
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"import table in no section",
+       kExact,
+       {},
+       [](std::string& b, const Layout& l) { Put(b, l.importEntry, 0x7FFFFFF0); }},
+      {"import table at the top of 4 GB",
+       kExact,
+       {},
+       [](std::string& b, const Layout& l) { Put(b, l.importEntry, 0xFFFFFFF8); }},
+      {"zero-filled table",
+       kExact,
+       {},
+       [](std::string& b, const Layout& l) { std::fill_n(&b[l.table], 5 * 20, '\0'); }},
+      {"name in no section",
+       kExact,
+       {rtl, ide, own},
+       [](std::string& b, const Layout& l) { Put(b, l.NameField(1), 0x7FFFFFF0); }},
+      {"name at the top of 4 GB",
+       kExact,
+       {rtl, ide, own},
+       [](std::string& b, const Layout& l) { Put(b, l.NameField(1), 0xFFFFFFFF); }},
+      {"descriptor without a name between others (the walk ends at an all-zero one)",
+       kExact,
+       {rtl, ide, own},
+       [](std::string& b, const Layout& l) { Put(b, l.NameField(1), 0); }},
+      {"name that is the descriptor table",
+       kAmong,
+       {rtl, ide, own},
+       [](std::string& b, const Layout& l) { Put(b, l.NameField(1), l.tableRva); }},
+      {"name that is the table's all-zero end",
+       kExact,
+       {rtl, ide, own},
+       [](std::string& b, const Layout& l) { Put(b, l.NameField(1), l.tableRva + 4 * 20); }},
+      {"name with a byte that is no printable ASCII",
+       kExact,
+       {rtl, vcl, own},
+       [](std::string& b, const Layout& l) {
+         b[l.Offset(b, Dword(b, l.NameField(2))) + 3] = '\xE9';
+       }},
+      {"name without its NUL up to the section's end",
+       kExact,
+       {rtl, vcl, ide},
+       [](std::string& b, const Layout& l) {
+         const size_t name = l.Offset(b, Dword(b, l.NameField(3)));
+         std::fill(&b[name], &b[l.importSectionEnd], 'x');
+       }},
+      {"names of 255 and of 256 characters",
+       kExact,
+       {long255},
+       [&](std::string& b, const Layout& l) {
+         AddImportSection(
+             b, l,
+             [&](DWORD rva) {
+               return long255 + '\0' + long256 + '\0' + Descriptor(rva) + Descriptor(rva + 256) +
+                      Descriptor(0);
+             },
+             256 + 257);
+       }},
+      {"300 descriptors", kExact, Names(256, rtl),
+       [](std::string& b, const Layout& l) {
+         AddImportSection(
+             b, l,
+             [](DWORD rva) {
+               std::string data = "rtl60.bpl"s + '\0';
+               for (int i = 0; i < 300; ++i) data += Descriptor(rva);
+               return data + Descriptor(0);
+             },
+             10);
+       }},
+      // Each name runs up to the low byte of the table's address, 0.
+      {"table without end whose names are the table itself", kExact,
+       Names(256, std::string(12, 'A')),
+       [](std::string& b, const Layout& l) {
+         AddImportSection(
+             b, l,
+             [](DWORD rva) {
+               std::string data;
+               while (data.size() < 0x10000) data += Descriptor(rva, 0x41414141);
+               return data;
+             },
+             0);
+       }},
+      {"descriptors that run into the section's end",
+       kExact,
+       {rtl, vcl},
+       [](std::string& b, const Layout& l) {
+         AddImportSection(
+             b, l,
+             [](DWORD rva) {
+               return "rtl60.bpl"s + '\0' + "vcl60.bpl" + '\0' + Descriptor(rva) +
+                      Descriptor(rva + 10) + Descriptor(rva).substr(0, 10);
+             },
+             20);
+       }},
+      {"cut short inside the descriptors",
+       kPrefix,
+       {rtl, vcl, rtl},
+       [](std::string& b, const Layout& l) {
+         AddImportSection(
+             b, l,
+             [](DWORD rva) {
+               return "rtl60.bpl"s + '\0' + "vcl60.bpl" + '\0' + Descriptor(rva) +
+                      Descriptor(rva + 10) + Descriptor(rva) + Descriptor(0);
+             },
+             20);
+         b.resize(b.size() - 30);
+       }},
+      {"cut short inside a name",
+       kPrefix,
+       {rtl, vcl},
+       [](std::string& b, const Layout& l) {
+         AddImportSection(
+             b, l,
+             [](DWORD rva) {
+               return Descriptor(rva + 60) + Descriptor(rva + 70) + Descriptor(0) + "rtl60.bpl" +
+                      '\0' + "vcl60.bpl" + '\0';
+             },
+             0);
+         b.resize(b.size() - 5);
+       }},
+  };
+  for (const char* machine : {"x86", "x64"}) {
+    const std::string real = Package(machine, "dclvardex.bpl");
+    ASSERT_FALSE(real.empty());
+    const Layout layout(real);
+    ASSERT_NE(layout.table, 0u) << machine;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(machine) + ": " + c.what);
+      std::string bytes = real;
+      c.patch(bytes, layout);
+      GuardedImage image(bytes);
+      const PackageInfo info = image.Read();
+      ASSERT_TRUE(info.hasFlags) << "the resources are whole";
+      EXPECT_TRUE(Sane(info.imports));
+      EXPECT_LT(image.reads, kMostReads);
+      switch (c.expect) {
+        case kExact:
+          EXPECT_EQ(info.imports, c.imports);
+          break;
+        case kPrefix:
+          EXPECT_LE(info.imports.size(), c.imports.size());
+          EXPECT_TRUE(std::equal(info.imports.begin(), info.imports.end(), c.imports.begin()));
+          break;
+        case kAmong: {
+          Names left = info.imports;
+          for (const std::string& name : c.imports) {
+            const auto at = std::find(left.begin(), left.end(), name);
+            ASSERT_NE(at, left.end()) << name;
+            left.erase(left.begin(), at + 1);
+          }
+          EXPECT_LE(info.imports.size(), c.imports.size() + 1);
+        }
+      }
     }
   }
 }
@@ -266,21 +525,28 @@ TEST(PackageInfo, RandomMutationsNeverCrashOrRunAway) {
   constexpr int kRounds = 20000;  // per machine
   std::mt19937 random(30);
   const DWORD interesting[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x80000010};
-  size_t known = 0, flags = 0, most = 0;
+  size_t known = 0, flags = 0, imports = 0, otherImports = 0, most = 0;
   ULONGLONG mostAsked = 0;
   for (const char* machine : {"x86", "x64"}) {
     const std::string real = Package(machine, "dclvardex.bpl");
     ASSERT_FALSE(real.empty());
     const Layout layout(real);
+    ASSERT_NE(layout.importSectionEnd, 0u) << machine;
     GuardedImage image(real.size());
-    // Most edits go where the reader looks: the headers and the resources.
+    image.Load(real);
+    const Names written = image.Read().imports;
+    ASSERT_EQ(written.size(), 4u) << machine;
+    // Most edits go where the reader looks: the headers, the import table
+    // and the resources.
     const auto place = [&]() -> size_t {
-      switch (random() % 4) {
+      switch (random() % 5) {
         case 0:
           return random() % real.size();
         case 1:
         case 2:
           return random() % (layout.sections + 40 * 4);
+        case 3:
+          return layout.table + random() % (layout.importSectionEnd - layout.table);
         default:
           return layout.root + random() % (real.size() - layout.root);
       }
@@ -307,15 +573,21 @@ TEST(PackageInfo, RandomMutationsNeverCrashOrRunAway) {
       const PackageInfo info = image.Read();
       known += info.machine != Machine::Unknown;
       flags += info.hasFlags;
+      imports += !info.imports.empty();
+      otherImports += !info.imports.empty() && info.imports != written;
       most = std::max(most, image.reads);
       mostAsked = std::max(mostAsked, image.asked);
-      ASSERT_LT(image.reads, 100u) << machine << " round " << round;
+      ASSERT_LT(image.reads, kMostReads) << machine << " round " << round;
       ASSERT_LT(image.asked, 4u << 20) << machine << " round " << round;
+      ASSERT_TRUE(Sane(info.imports)) << machine << " round " << round;
     }
   }
   std::cout << 2 * kRounds << " mutated packages read: " << known << " with a machine, " << flags
-            << " with flags; at most " << most << " reads and " << mostAsked << " bytes asked\n";
+            << " with flags, " << imports << " with imports (" << otherImports
+            << " of them other than written); at most " << most << " reads and " << mostAsked
+            << " bytes asked\n";
   EXPECT_GT(flags, 0u) << "the mutations left no package whole: they test too little";
+  EXPECT_GT(otherImports, 0u) << "no mutation changed what the import table says";
 }
 
 BOOL WINAPI FailingRead(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) {
@@ -347,6 +619,67 @@ TEST(PackageInfo, ReadFromAFileTellsAFailedReadFromAShortFile) {
       EXPECT_EQ(info.machine, !fails && size == real.size() ? Machine::X64 : Machine::Unknown);
       EXPECT_EQ(info.hasFlags, !fails && size == real.size());
     }
+  }
+  DeleteFileA(path);
+}
+
+// A package of real size: its sections 64 KB apart in the file, at the
+// addresses they had.
+std::string Spread(const std::string& b, const Layout& l) {
+  std::string out = b.substr(0, Dword(b, l.sections + 20));  // the headers
+  for (size_t s = l.sections; s < l.sections + 40 * Word(b, l.pe + 6); s += 40) {
+    if (Dword(b, s + 16) == 0) continue;
+    out.resize((out.size() / 0x10000 + 1) * 0x10000);
+    const std::string data = b.substr(Dword(b, s + 20), Dword(b, s + 16));
+    Put(out, s + 20, static_cast<DWORD>(out.size()));
+    out += data;
+  }
+  return out;
+}
+
+size_t fileReads = 0;
+BOOL WINAPI CountedRead(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED at) {
+  ++fileReads;
+  return ::ReadFile(file, buffer, size, read, at);
+}
+
+// Each read of the file is costly; the reader's window serves the headers,
+// the resources and the import table with one read each.
+TEST(PackageInfo, TheImportTableCostsOneReadOfTheFile) {
+  char folder[MAX_PATH], path[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "pkg", 0, path);
+  for (const char* machine : {"x86", "x64"}) {
+    const std::string real = Package(machine, "dclvardex.bpl");
+    ASSERT_FALSE(real.empty());
+    const Layout layout(real);
+    const std::string spread = Spread(real, layout);
+    std::string withoutImports = spread;
+    Put(withoutImports, layout.importEntry, 0);
+    size_t reads[2];
+    PackageInfo infos[2];
+    for (int i : {0, 1}) {
+      const std::string& bytes = i == 0 ? spread : withoutImports;
+      HANDLE h =
+          CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      DWORD written;
+      WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      ScopedSystemApi seam;
+      Sys().ReadFile = CountedRead;
+      fileReads = 0;
+      DWORD error = 0;
+      infos[i] = ReadPackageInfo(h, error);
+      reads[i] = fileReads;
+      CloseHandle(h);
+      EXPECT_EQ(error, 0u);
+    }
+    SCOPED_TRACE(std::string(machine) + ", " + std::to_string(spread.size()) + " bytes");
+    EXPECT_EQ(infos[0].imports,
+              (Names{"rtl60.bpl", "vcl60.bpl", "designide60.bpl", "vardexrt.bpl"}));
+    EXPECT_TRUE(infos[1].imports.empty());
+    EXPECT_EQ(infos[0].description, "Vardex Standard Components");
+    EXPECT_EQ(reads[0], reads[1] + 1);
   }
   DeleteFileA(path);
 }
