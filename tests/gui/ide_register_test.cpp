@@ -2,6 +2,10 @@
 // user agrees: which IDEs are here, what is written, replaced and kept in
 // their lists, an IDE that is running, the hive of the user at the screen,
 // and a package that lacks one of the library's own.
+#include <windows.h>
+// after windows.h, whose types it uses
+#include <sddl.h>
+
 #include <set>
 
 #include "base/strutils.h"
@@ -39,9 +43,10 @@ class IdeOffer : public GuiTest {
 
   // A run answering each question with what `answers` gives in turn (then
   // the second button); `answer`, where given, answers the offer instead.
-  void RunSetup(std::vector<std::string> answers, std::function<void(HWND)> answer = nullptr) {
+  void RunSetup(std::vector<std::string> answers, std::function<void(HWND)> answer = nullptr,
+                std::function<void(const SeenDialog&)> onShow = nullptr) {
     TForm1* f = ToRunPage(lib_.Path(), target_.Path());
-    AnswerDialogs();
+    AnswerDialogs(std::move(onShow));
     auto left = std::make_shared<std::vector<std::string>>(std::move(answers));
     Answerer().SetChoice([left](const SeenDialog& d) {
       if (left->empty()) return d.buttons.back();
@@ -220,6 +225,169 @@ TEST_F(IdeOffer, EachBuildOfAPackageGoesToTheListOfItsOwnKind) {
       EXPECT_TRUE(Has(Dialogs()[seen + 2].text,
                       "RAD Studio 12 Athens (64-bit):\nVardex Standard Components 12"));
     registry_.Clear();
+  }
+}
+
+// The running programs as the seam lists them: a name and the path of its
+// file each.
+class FakePrograms {
+ public:
+  explicit FakePrograms(std::vector<std::pair<std::wstring, std::wstring>> programs) {
+    programs_ = std::move(programs);
+    Sys().CreateToolhelp32Snapshot = [](DWORD, DWORD) WINAPI -> HANDLE {
+      return CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    };
+    Sys().Process32First = [](HANDLE, LPPROCESSENTRY32W entry) WINAPI -> BOOL {
+      next_ = 0;
+      return Entry(entry);
+    };
+    Sys().Process32Next = [](HANDLE, LPPROCESSENTRY32W entry) WINAPI { return Entry(entry); };
+    Sys().OpenProcess = [](DWORD, BOOL, DWORD id) WINAPI -> HANDLE {
+      opened_ = id;
+      return CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    };
+    Sys().QueryFullProcessImageName = [](HANDLE, DWORD, LPWSTR path, PDWORD size) WINAPI -> BOOL {
+      const std::wstring& p = programs_.at(opened_ - 100).second;
+      p.copy(path, *size);
+      path[p.size()] = L'\0';
+      *size = static_cast<DWORD>(p.size());
+      return TRUE;
+    };
+  }
+  // The programs from now on.
+  static void Set(std::vector<std::pair<std::wstring, std::wstring>> programs) {
+    programs_ = std::move(programs);
+  }
+
+ private:
+  static BOOL Entry(LPPROCESSENTRY32W entry) {
+    if (next_ >= programs_.size()) return FALSE;
+    entry->th32ProcessID = static_cast<DWORD>(100 + next_);
+    programs_[next_].first.copy(entry->szExeFile, MAX_PATH - 1);
+    entry->szExeFile[programs_[next_].first.size()] = L'\0';
+    ++next_;
+    return TRUE;
+  }
+  static inline std::vector<std::pair<std::wstring, std::wstring>> programs_;
+  static inline size_t next_ = 0;
+  static inline DWORD opened_ = 0;
+  ScopedSystemApi seam_;
+};
+
+TEST_F(IdeOffer, ARunningIdeGetsNothingUnlessItIsClosed) {
+  struct Case {
+    const char* name;
+    bool closesAfterAsking;
+    std::vector<std::string> answers;  // offer, then each question about Delphi 6
+    bool added;
+  };
+  const Case cases[] = {
+      {"closed, tried again", true, {kAdd, "Try again"}, true},
+      {"still running, skipped", false, {kAdd, "Try again", "Skip"}, false},
+  };
+  LayOut();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry_.Clear();
+    // Its folder machine-wide, as its own setup wrote it.
+    registry_.Value("HKLM\\Software\\Borland\\Delphi\\6.0", "RootDir", "C:\\ide\\d6\\");
+    registry_.Key(Known(kD6));
+    registry_.Key(Known(kB6));
+    FakePrograms programs({{L"delphi32.exe", L"C:\\ide\\d7\\Bin\\delphi32.exe"},
+                           {L"DELPHI32.EXE", L"c:\\IDE\\D6\\bin\\delphi32.exe"}});
+    int asked = 0;
+    RunSetup(c.answers, nullptr, [&](const SeenDialog& d) {
+      if (d.caption != "Warning" || d.buttons.size() != 2) return;
+      ++asked;
+      EXPECT_EQ(d.buttons, (std::vector<std::string>{"Try again", "Skip"}));
+      EXPECT_TRUE(Has(d.text, "Delphi 6 is running.")) << d.text;
+      if (c.closesAfterAsking) FakePrograms::Set({});
+    });
+    EXPECT_EQ(asked, static_cast<int>(c.answers.size()) - 1) << "Delphi 7's program is no matter";
+    EXPECT_EQ(registry_.Values(Known(kD6)).size(), c.added ? 1u : 0u);
+    EXPECT_EQ(registry_.Values(Known(kB6)).size(), 1u) << "the other IDE is not held up";
+    const SeenDialog& report = Dialogs().back();
+    EXPECT_EQ(report.caption, c.added ? "Information" : "Error");
+    EXPECT_EQ(Has(report.text, "Delphi 6:\nnothing added: it was running"), !c.added)
+        << report.text;
+  }
+}
+
+// Setup elevated by another account than the one at the screen: the lists
+// of the desktop's user are the ones its IDEs read.
+TEST_F(IdeOffer, ThePackagesGoToTheDesktopUsersHiveWhereAnotherAccountElevated) {
+  static const wchar_t kOther[] = L"S-1-5-21-1-2-3-1001";
+  static HANDLE shellToken = nullptr;
+  static decltype(&::OpenProcessToken) openToken = Sys().OpenProcessToken;
+  static decltype(&::GetTokenInformation) tokenInformation = Sys().GetTokenInformation;
+  Sys().GetShellWindow = []() WINAPI { return Form1->Handle(); };
+  Sys().OpenProcessToken = [](HANDLE process, DWORD access, PHANDLE token) WINAPI -> BOOL {
+    const BOOL ok = openToken(process, access, token);
+    if (ok && process != GetCurrentProcess()) shellToken = *token;
+    return ok;
+  };
+  // The shell's token names the other user.
+  Sys().GetTokenInformation = [](HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID data,
+                                 DWORD size, PDWORD needed) WINAPI -> BOOL {
+    if (token != shellToken || kind != TokenUser)
+      return tokenInformation(token, kind, data, size, needed);
+    PSID sid = nullptr;
+    ConvertStringSidToSidW(kOther, &sid);
+    const DWORD length = GetLengthSid(sid);
+    *needed = sizeof(TOKEN_USER) + length;
+    BOOL ok = FALSE;
+    if (size < *needed) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    } else {
+      auto* user = static_cast<TOKEN_USER*>(data);
+      user->User.Sid = reinterpret_cast<BYTE*>(data) + sizeof(TOKEN_USER);
+      user->User.Attributes = 0;
+      CopySid(length, user->User.Sid, sid);
+      ok = TRUE;
+    }
+    LocalFree(sid);
+    return ok;
+  };
+  LayOut();
+  const std::string theirs = "HKU\\S-1-5-21-1-2-3-1001\\Software\\Borland\\Delphi\\6.0";
+  registry_.Key(Known(theirs.c_str()));
+  registry_.Key(Known(kD6));  // the elevating account's own
+  RunSetup({kAdd});
+  ASSERT_EQ(RunDialogs().size(), 4u);
+  EXPECT_TRUE(Has(RunDialogs()[2].text, "(S-1-5-21-1-2-3-1001)")) << RunDialogs()[2].text;
+  EXPECT_TRUE(Has(RunDialogs()[3].text, "(S-1-5-21-1-2-3-1001)"));
+  EXPECT_EQ(registry_.Values(Known(theirs.c_str())),
+            (std::map<std::string, std::string>{
+                {Target("dclvardex.bpl"), "Vardex Standard Components"}}));
+  EXPECT_TRUE(registry_.Values(Known(kD6)).empty());
+}
+
+// A design package that needs the library's run-time package loads only
+// where that package is: without it the IDE would fail at every start.
+TEST_F(IdeOffer, APackageIsAddedOnlyWhereTheLibrarysPackageItNeedsIs) {
+  LayOut();
+  Sys().CopyFile = [](LPCSTR from, LPCSTR to, BOOL failIfExists) WINAPI -> BOOL {
+    if (std::string(from).find("vardexrt.bpl") != std::string::npos) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    return CopyFileA(from, to, failIfExists);
+  };
+  for (bool there : {false, true}) {
+    SCOPED_TRACE(there ? "there from before" : "not there");
+    registry_.Clear();
+    registry_.Key(Known(kD6));
+    registry_.Key(Known(kB5));
+    if (there) target_.File("vardexrt.bpl", TestPackage(Machine::X86, "vardexrt.bpl"));
+    RunSetup({kAdd});
+    ASSERT_EQ(RunDialogs().size(), 4u);
+    EXPECT_EQ(registry_.Values(Known(kD6)).size(), there ? 1u : 0u);
+    EXPECT_EQ(registry_.Values(Known(kB5)).size(), 1u);
+    const std::string lacks =
+        "dclvardex.bpl needs vardexrt.bpl, which is not in " + target_.Path() + ".";
+    EXPECT_EQ(Has(RunDialogs()[2].text, lacks), !there) << RunDialogs()[2].text;
+    EXPECT_EQ(Has(RunDialogs()[2].text, "Delphi 6:"), there);
+    EXPECT_EQ(Has(RunDialogs()[3].text, lacks), !there) << RunDialogs()[3].text;
   }
 }
 
