@@ -1,9 +1,10 @@
 // Modal message dialogs of the layer (not the system's message box): a
 // message word-wrapped at half the screen width in the system's message-box
 // font, an icon by kind, and one "OK" button that Enter, Escape and the close
-// box all answer (or, for a question, two buttons). Centred on the screen, modal for the whole program, silent.
-// Ctrl+C puts the caption and the whole message on the clipboard. Once the
-// application has been told to terminate, a dialog closes at once.
+// box all answer (or, for a question, two buttons). Centred on the screen,
+// modal for the whole program, silent. Ctrl+C puts the caption and the whole
+// message on the clipboard. Once the application has been told to terminate,
+// a dialog closes at once.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,11 @@
 #include <vector>
 
 enum class TMsgDlgType {
-  mtWarning,      // caption "Warning", exclamation icon
-  mtError,        // caption "Error", error icon
-  mtInformation,  // caption "Information", information icon
+  mtWarning,       // caption "Warning", exclamation icon
+  mtError,         // caption "Error", error icon
+  mtInformation,   // caption "Information", information icon
   mtConfirmation,  // caption "Confirm", question icon
-  mtCustom,       // the application title as caption, no icon
+  mtCustom,        // the application title as caption, no icon
 };
 
 // A message that may be a long list: its text, then entries, each after an

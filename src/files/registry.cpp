@@ -30,8 +30,8 @@ LONG RegistryKey::ValueNames(std::vector<std::wstring>& names) const {
   std::wstring name(16384, L'\0');
   for (DWORD i = 0;; ++i) {
     DWORD length = static_cast<DWORD>(name.size());
-    const LONG error = Sys().RegEnumValue(key_, i, &name[0], &length, nullptr, nullptr, nullptr,
-                                          nullptr);
+    const LONG error =
+        Sys().RegEnumValue(key_, i, &name[0], &length, nullptr, nullptr, nullptr, nullptr);
     if (error == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (error != ERROR_SUCCESS) return error;
     names.emplace_back(name.data(), length);

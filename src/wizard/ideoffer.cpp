@@ -42,7 +42,8 @@ std::string Lacking(const IdePlan& plan, const std::string& folder) {
       text += "\n" + p.name + " needs " + lack + ", which is not in " + folder + ".";
   return text.empty() ? text
                       : "Not added: an IDE cannot load a package without the packages it "
-                        "needs." + text;
+                        "needs." +
+                            text;
 }
 
 }  // namespace
@@ -70,9 +71,11 @@ TMessage IdeOffer(const IdePlan& plan, const std::string& folder, const std::wst
 TMessage IdeRunningQuestion(const IdeTarget& target) {
   TMessage message;
   const std::string name = target.Name();
-  message.text = name + " is running. It writes its list of packages when it closes, over what "
-                 "setup would add now. Close " + name + ", then press \"" + kTryAgainButton +
-                 "\"; or skip it, and " + name + " gets no packages now.";
+  message.text = name +
+                 " is running. It writes its list of packages when it closes, over what "
+                 "setup would add now. Close " +
+                 name + ", then press \"" + kTryAgainButton + "\"; or skip it, and " + name +
+                 " gets no packages now.";
   return message;
 }
 

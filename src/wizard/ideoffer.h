@@ -9,10 +9,10 @@
 #include "controls/msgdialog.h"
 #include "wizard/ideregister.h"
 
-extern const char kAddButton[];      // "Add to the IDE"
-extern const char kNotNowButton[];   // "Not now"
+extern const char kAddButton[];       // "Add to the IDE"
+extern const char kNotNowButton[];    // "Not now"
 extern const char kTryAgainButton[];  // "Try again"
-extern const char kSkipButton[];     // "Skip"
+extern const char kSkipButton[];      // "Skip"
 
 // The offer: each IDE and the packages it would get. `otherUser`: the
 // desktop user's identifier where the lists are not this account's.

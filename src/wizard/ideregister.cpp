@@ -89,9 +89,7 @@ bool Installable(const PackageInfo& info) {
 
 }  // namespace
 
-std::string IdeTarget::Name() const {
-  return std::string(ide->name) + (x64 ? " (64-bit)" : "");
-}
+std::string IdeTarget::Name() const { return std::string(ide->name) + (x64 ? " (64-bit)" : ""); }
 
 bool IdePlan::HasOffer() const {
   for (const IdeTarget& t : targets)
@@ -116,10 +114,12 @@ IdePlan PlanIdeRegistration(HKEY hive, const RunReport& report) {
                              [&](const IdeTarget& t) { return t.ide == ide && t.x64 == x64; });
       if (it == plan.targets.end()) {
         IdeTarget target{ide, x64, {}, {}};
-        // An IDE that its user started at least once has its list.
+        // An IDE that its user started at least once has its list. One
+        // whose list cannot be read is here too: the report says why it
+        // got nothing.
         RegistryKey list;
-        if (list.Open(hive, ListKey(target, L"Known Packages"), KEY_QUERY_VALUE) != ERROR_SUCCESS)
-          continue;
+        const LONG error = list.Open(hive, ListKey(target, L"Known Packages"), KEY_QUERY_VALUE);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
         target.rootDir = RootDir(hive, *ide);
         plan.targets.push_back(target);
         it = plan.targets.end() - 1;
@@ -136,10 +136,9 @@ IdePlan PlanIdeRegistration(HKEY hive, const RunReport& report) {
     // A package of the library that it needs: without it in the folder the
     // IDE would fail to load this one at every start.
     for (const std::string& import : p.info.imports) {
-      const bool ofLibrary =
-          std::any_of(report.found.begin(), report.found.end(), [&](const std::string& name) {
-            return AsciiSameText(name.c_str(), import.c_str());
-          });
+      const bool ofLibrary = std::any_of(
+          report.found.begin(), report.found.end(),
+          [&](const std::string& name) { return AsciiSameText(name.c_str(), import.c_str()); });
       if (ofLibrary && !FileExists(JoinPath(report.system, import)))
         package.lacks.push_back(import);
     }
@@ -209,7 +208,8 @@ IdeOutcome RegisterWithIde(HKEY hive, const IdeTarget& target, const IdePlan& pl
     }
     // Only now that the new value is there: the values of earlier installs.
     const std::wstring file = FileNameOf(p.path);
-    for (auto [key, list] : {std::pair{&known, &knownNames}, std::pair{&disabled, &disabledNames}}) {
+    for (auto [key, list] :
+         {std::pair{&known, &knownNames}, std::pair{&disabled, &disabledNames}}) {
       if (!key->IsOpen()) continue;
       for (auto it = list->begin(); it != list->end();) {
         if (!SameText(FileNameOf(Expanded(*it, target.rootDir)), file) || names(*it, p.path)) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct Ide {
-  const char* name;       // as the user reads it: "Delphi 6"
-  const wchar_t* key;     // below Software: L"Borland\\Delphi\\6.0"
+  const char* name;        // as the user reads it: "Delphi 6"
+  const wchar_t* key;      // below Software: L"Borland\\Delphi\\6.0"
   const wchar_t* program;  // its program's file: L"delphi32.exe"
-  bool has64 = false;     // a 64-bit edition beside it, with lists of its own
+  bool has64 = false;      // a 64-bit edition beside it, with lists of its own
 };
 
 // The IDEs of the version that a package importing `imports` was built for:

@@ -12,8 +12,8 @@
 #include "files/foldernames.h"
 #include "files/names.h"
 #include "files/packagecopy.h"
-#include "files/samefile.h"
 #include "files/packageinfo.h"
+#include "files/samefile.h"
 #include "files/sysapi.h"
 #include "files/userhive.h"
 #include "wizard/ideoffer.h"
@@ -360,8 +360,8 @@ void TForm1::OfferToIdes() {
   for (const IdeTarget& target : plan.targets) {
     bool skipped = false;
     while (!skipped && IdeRunning(target))
-      skipped = !AskDlg(IdeRunningQuestion(target), TMsgDlgType::mtWarning, kTryAgainButton,
-                        kSkipButton);
+      skipped =
+          !AskDlg(IdeRunningQuestion(target), TMsgDlgType::mtWarning, kTryAgainButton, kSkipButton);
     if (skipped) {
       outcomes.emplace_back().target = &target;
       outcomes.back().skipped = true;

@@ -214,16 +214,18 @@ TEST_F(IdeOffer, EachBuildOfAPackageGoesToTheListOfItsOwnKind) {
     Click(f->Button4);
     for (const char* list : {"Known Packages", "Known Packages x64"}) {
       const auto values = registry_.Values(std::string(kBds23) + "\\" + list);
-      if (std::string(list) == c.list)
+      if (std::string(list) == c.list) {
         EXPECT_EQ(values, (std::map<std::string, std::string>{
                               {target / "dclvardex290.bpl", "Vardex Standard Components 12"}}));
-      else
+      } else {
         EXPECT_TRUE(values.empty()) << list;
+      }
     }
     EXPECT_EQ(Dialogs().size() - seen, *c.list ? 4u : 2u);
-    if (*c.list && c.machine == Machine::X64)
+    if (*c.list && c.machine == Machine::X64) {
       EXPECT_TRUE(Has(Dialogs()[seen + 2].text,
                       "RAD Studio 12 Athens (64-bit):\nVardex Standard Components 12"));
+    }
     registry_.Clear();
   }
 }

@@ -1,19 +1,24 @@
 // Every call that a setup run makes through the system seam, made to fail in
 // turn: alone, together with every call after it (a volume that went away),
 // and together with the next call of the same entry (the answer to a failure
-// failing too). Before each call of every run and after the run, a stop at
-// that moment would leave each package whole, old or new. After each run
-// every package in the system directory is whole, old or new, the library is
-// as it was, no temporary copy is left behind, the report tells the truth and
-// the page is idle again.
+// failing too). The run's design package is added to two IDEs, one with an
+// earlier install of it. Before each call of every run and after the run, a
+// stop at that moment would leave each package whole, old or new, and every
+// package that an IDE had registered before still registered there. After
+// each run every package in the system directory is whole, old or new, the
+// library is as it was, no temporary copy is left behind, the reports tell
+// the truth and the page is idle again.
 #include <algorithm>
 #include <iostream>
 #include <map>
 #include <set>
 
+#include "base/strutils.h"
 #include "counted_seam.h"
 #include "files/packagecopy.h"
 #include "gui_fixture.h"
+#include "scratch_registry.h"
+#include "test_packages.h"
 
 void PrintTo(CountedSeam::Failing failing, std::ostream* out) {
   switch (failing) {
@@ -35,21 +40,64 @@ const char kDone[] = "Setup done.";
 const char kHint[] = "Now you have to install Vardex design packages in your Borland environment";
 
 struct FileRow {
-  const char* path;  // below the components directory
-  const char* contents;
+  std::string path;  // below the components directory
+  std::string contents;
 };
 
 // The components directory holds the system directory "sys": the walk finds
 // the older versions there and the package that is only there, in place.
-const FileRow kFixture[] = {
-    {"A\\Newer.bpl", "Newer, the new version, read-only"},
-    {"A\\notes.txt", "no package"},
-    {"B\\Twice.bpl", "Twice as found in B"},
-    {"C\\Twice.bpl", "Twice as found in C, longer than the one in B"},
-    {"sys\\Newer.bpl", "Newer, the old version"},
-    {"sys\\Twice.bpl", "Twice, old"},
-    {"sys\\InPlace.dpl", "InPlace, found where it belongs"},
+// The design package of Delphi 6 and C++Builder 6 needs the library's
+// run-time package.
+const std::vector<FileRow>& Fixture() {
+  static const std::vector<FileRow> rows = {
+      {"A\\Newer.bpl", "Newer, the new version, read-only"},
+      {"A\\notes.txt", "no package"},
+      {"B\\Twice.bpl", "Twice as found in B"},
+      {"C\\Twice.bpl", "Twice as found in C, longer than the one in B"},
+      {"D\\dclvardex.bpl", TestPackage(Machine::X86, "dclvardex.bpl")},
+      {"D\\vardexrt.bpl", TestPackage(Machine::X86, "vardexrt.bpl")},
+      {"sys\\Newer.bpl", "Newer, the old version"},
+      {"sys\\Twice.bpl", "Twice, old"},
+      {"sys\\InPlace.dpl", "InPlace, found where it belongs"},
+  };
+  return rows;
+}
+
+// The IDEs' lists, each value a name and its data: Delphi 6 has an earlier
+// install of the design package, enabled and switched off, and a package of
+// its own; C++Builder 6 has none yet.
+struct ValueRow {
+  const char* key;
+  const char* name;
+  const char* data;
 };
+const ValueRow kIdeFixture[] = {
+    {"Delphi\\6.0\\Known Packages", "C:\\old\\dclvardex.bpl", "Vardex, earlier"},
+    {"Delphi\\6.0\\Known Packages", "$(DELPHI)\\Bin\\dclstd60.bpl", "Standard Components"},
+    {"Delphi\\6.0\\Disabled Packages", "C:\\older\\DCLVARDEX.BPL", "Vardex, switched off"},
+    {"C++Builder\\6.0\\Known Packages", nullptr, nullptr},
+};
+const char* const kIdeLists[] = {"Delphi\\6.0\\Known Packages", "Delphi\\6.0\\Disabled Packages",
+                                 "C++Builder\\6.0\\Known Packages",
+                                 "C++Builder\\6.0\\Disabled Packages"};
+const char* const kIdes[] = {"Delphi 6", "C++Builder 6"};
+std::string IdeList(const std::string& list) { return "HKCU\\Software\\Borland\\" + list; }
+
+// The package files that an IDE has registered, enabled or switched off, by
+// file name in lower case.
+std::set<std::string> Registered(const ScratchRegistry& registry, const std::string& ide) {
+  std::set<std::string> names;
+  for (const char* list : {"\\Known Packages", "\\Disabled Packages"})
+    for (const auto& [name, data] : registry.Values(IdeList(ide + list)))
+      names.insert(AsciiLowerCase(name.substr(name.rfind('\\') + 1)));
+  return names;
+}
+
+// The IDE's key below Borland: "Delphi 6" -> "Delphi\\6.0".
+std::string IdeKey(const std::string& ide) {
+  const size_t space = ide.rfind(' ');
+  return ide.substr(0, space) + "\\" + ide.substr(space + 1) + ".0";
+}
 const char kReadOnly[] = "A\\Newer.bpl";
 const char kSystem[] = "sys";
 
@@ -165,10 +213,10 @@ class RunOnFixture : public GuiTest {
     // A package's name in the system directory holds its old version or
     // one that the library has of it. (The library, which the run only
     // reads, is checked when the run has ended.)
-    for (const FileRow& row : kFixture) {
+    for (const FileRow& row : Fixture()) {
       if (!InSystem(row.path) || !IsPackage(row.path)) continue;
       std::vector<Version>& versions = wholeVersions_[row.path];
-      for (const FileRow& other : kFixture)
+      for (const FileRow& other : Fixture())
         if (FileName(other.path) == FileName(row.path))
           versions.push_back(VersionOf(other.contents));
     }
@@ -188,6 +236,9 @@ class RunOnFixture : public GuiTest {
     Click(form_->Button3);
     Click(form_->Button11);
     AnswerDialogs();
+    Answerer().SetChoice([](const SeenDialog& d) {
+      return d.caption == "Confirm" ? std::string("Add to the IDE") : d.buttons.back();
+    });
   }
   void TearDown() override {
     seam_.BeforeEachCall(nullptr);
@@ -201,12 +252,20 @@ class RunOnFixture : public GuiTest {
   std::string Run(size_t k) {
     root_ = base_ / ("run" + std::to_string(runs_));
     CreateDirectoryA(root_.c_str(), nullptr);
-    for (const FileRow& row : kFixture) {
+    for (const FileRow& row : Fixture()) {
       const std::string path = root_ + "\\" + row.path;
       CreateDirectoryA(path.substr(0, path.rfind('\\')).c_str(), nullptr);
       WriteWhole(path, row.contents);
     }
     SetFileAttributesA((root_ + "\\" + kReadOnly).c_str(), FILE_ATTRIBUTE_READONLY);
+    registry_.Clear();
+    for (const ValueRow& row : kIdeFixture) {
+      if (row.name)
+        registry_.Value(IdeList(row.key), row.name, row.data);
+      else
+        registry_.Key(IdeList(row.key));
+    }
+    for (const char* ide : kIdes) registeredBefore_[ide] = Registered(registry_, IdeKey(ide));
     return RunAgain(k);
   }
 
@@ -217,6 +276,7 @@ class RunOnFixture : public GuiTest {
     const size_t seen = Dialogs().size();
     ++runs_;
     stop_ = {};
+    registryBefore_ = registry_.Dump();
     seam_.Restart(k, failing_);
     Click(form_->Button4);
     seam_.Stop();
@@ -225,8 +285,10 @@ class RunOnFixture : public GuiTest {
   }
 
   // What a stop before call `call` (0: after the run) would leave, as the
-  // disk holds it now: each package's name holds a whole version of it.
-  // Temporary copies may be there. Only the run's first such stop is kept.
+  // disk and the registry hold them now: each package's name holds a whole
+  // version of it, and each package an IDE had registered is still
+  // registered there. Temporary copies may be there. Only the run's first
+  // such stop is kept.
   void CheckStop(size_t call, const char* entry) {
     if (!stop_.left.empty()) return;
     ++checks_;
@@ -237,6 +299,19 @@ class RunOnFixture : public GuiTest {
       else if (std::find(versions.begin(), versions.end(), v) == versions.end())
         stop_.left +=
             "\n    " + relative + " holds no whole version (" + std::to_string(v.size) + " bytes)";
+    }
+    // The lists change only in the calls that write them: read after
+    // each such call, and at the start and the end of the run.
+    const std::vector<SeamCall>& log = seam_.Log();
+    const size_t previous = call ? call - 1 : log.size();  // the calls before this stop
+    const std::string last = previous ? log[previous - 1].entry : "";
+    if (call <= 1 || last == "RegSetValueEx" || last == "RegDeleteValue") {
+      ++listChecks_;
+      for (const auto& [ide, before] : registeredBefore_) {
+        const std::set<std::string> now = Registered(registry_, IdeKey(ide));
+        for (const std::string& name : before)
+          if (!now.count(name)) stop_.left += "\n    " + ide + " no longer has " + name;
+      }
     }
     if (stop_.left.empty()) return;
     stop_.call = call;
@@ -264,7 +339,7 @@ class RunOnFixture : public GuiTest {
            " would leave:" + stop_.left);
 
     // The library outside the system directory is as it was.
-    for (const FileRow& row : kFixture)
+    for (const FileRow& row : Fixture())
       if (!InSystem(row.path) && files[row.path] != row.contents)
         fail(std::string(row.path) + " changed");
     if (!(GetFileAttributesA((root_ + "\\" + kReadOnly).c_str()) & FILE_ATTRIBUTE_READONLY))
@@ -273,7 +348,7 @@ class RunOnFixture : public GuiTest {
     // Each package in the system directory holds a whole version of itself.
     for (const auto& [relative, contents] : files) {
       if (!InSystem(relative)) {
-        if (std::none_of(std::begin(kFixture), std::end(kFixture),
+        if (std::none_of(Fixture().begin(), Fixture().end(),
                          [&](const FileRow& row) { return relative == row.path; }))
           fail(relative + " appeared in the library");
         continue;
@@ -286,18 +361,18 @@ class RunOnFixture : public GuiTest {
           leftover_ = true;
         continue;
       }
-      if (std::none_of(std::begin(kFixture), std::end(kFixture), [&](const FileRow& row) {
+      if (std::none_of(Fixture().begin(), Fixture().end(), [&](const FileRow& row) {
             return FileName(row.path) == name && contents == row.contents;
           }))
         fail(relative + " is no whole version of the package: \"" + contents + "\"");
     }
-    for (const FileRow& row : kFixture)
+    for (const FileRow& row : Fixture())
       if (InSystem(row.path) && !files.count(row.path)) fail(std::string(row.path) + " is gone");
 
     // The report: "Setup done." only when every package is in place;
     // otherwise each package that is not, or a folder not read that holds
     // it, is named.
-    if (dialogs.size() != 2 || dialogs[1].text != kHint) {
+    if (dialogs.size() < 2 || dialogs[1].text.rfind(kHint, 0) != 0) {
       fail("the run did not end with its two messages");
       for (const SeenDialog& d : dialogs) fail("  \"" + d.caption + "\": " + d.text);
     } else {
@@ -312,7 +387,7 @@ class RunOnFixture : public GuiTest {
           continue;
         }
         bool named = report.find(root_ + "\\" + relative + ":\n") != std::string::npos;
-        for (const FileRow& row : kFixture) {
+        for (const FileRow& row : Fixture()) {
           if (FileName(row.path) != FileName(relative)) continue;
           for (std::string folder = root_ + "\\" + row.path; folder.size() > root_.size();) {
             folder.resize(folder.rfind('\\'));
@@ -323,12 +398,62 @@ class RunOnFixture : public GuiTest {
       }
     }
 
+    IdesBroken(dialogs, fail);
+
     char label[MAX_PATH] = {};
     GetWindowTextA(form_->Label4->Handle(), label, sizeof(label));
     if (std::string(label) != "-") fail(std::string("the progress line shows ") + label);
     if (!form_->Button4->Enabled() || !form_->Button5->Enabled())
       fail("\"Run setup!\" or \"Quit\" stays disabled");
     return broken;
+  }
+
+  // What the IDEs' lists hold after the run, against what the run's
+  // messages say: nothing changed without the offer; what the report says
+  // was added is there; a report of success only when both IDEs have the
+  // package in place of its earlier install, and every IDE that has not
+  // named with what failed.
+  template <typename Fail>
+  void IdesBroken(const std::vector<SeenDialog>& dialogs, Fail fail) {
+    if (dialogs.size() == 2) {
+      if (registry_.Dump() != registryBefore_) fail("the IDEs' lists changed without the offer");
+      return;
+    }
+    if (dialogs.size() != 4 || dialogs[2].caption != "Confirm") {
+      fail("after the reminder: not the offer and its report");
+      for (const SeenDialog& d : dialogs) fail("  \"" + d.caption + "\": " + d.text);
+      return;
+    }
+    const std::string target = root_ + "\\" + kSystem + "\\dclvardex.bpl";
+    const std::map<std::string, std::map<std::string, std::string>> done = {
+        {"Delphi\\6.0\\Known Packages",
+         {{"$(DELPHI)\\Bin\\dclstd60.bpl", "Standard Components"},
+          {target, "Vardex Standard Components"}}},
+        {"Delphi\\6.0\\Disabled Packages", {}},
+        {"C++Builder\\6.0\\Known Packages", {{target, "Vardex Standard Components"}}},
+        {"C++Builder\\6.0\\Disabled Packages", {}},
+    };
+    const SeenDialog& report = dialogs[3];
+    for (const char* ide : kIdes) {
+      bool whole = true;
+      for (const auto& [list, values] : done)
+        if (list.rfind(IdeKey(ide) + "\\", 0) == 0)
+          whole = whole && registry_.Values(IdeList(list)) == values;
+      const size_t at = report.text.find(std::string(ide) + ":\n");
+      const std::string entry =
+          at == std::string::npos ? "" : report.text.substr(at, report.text.find("\n\n", at) - at);
+      const bool added = registry_.Values(IdeList(IdeKey(ide) + "\\Known Packages")).count(target);
+      if (entry.find("added dclvardex.bpl") != std::string::npos && !added)
+        fail(std::string("the report says ") + ide + " got dclvardex.bpl, which it has not:\n" +
+             report.text);
+      if (!whole &&
+          (report.caption == "Information" || (entry.find("failed") == std::string::npos &&
+                                               entry.find("nothing added") == std::string::npos)))
+        fail(std::string(ide) +
+             "'s lists are not as a complete run leaves them, and the report "
+             "does not say what failed:\n" +
+             report.caption + ": " + report.text + "\n" + registry_.Dump());
+    }
   }
 
   // The first stop in a run that would leave a package broken, what it would
@@ -343,7 +468,12 @@ class RunOnFixture : public GuiTest {
   std::map<std::string, std::vector<Version>> wholeVersions_;
   Stop stop_;
   size_t checks_ = 0;
+  size_t listChecks_ = 0;
   TempDir base_;
+  // Before the seam, which counts the calls of the registry it gives.
+  ScratchRegistry registry_;
+  std::map<std::string, std::set<std::string>> registeredBefore_;
+  std::string registryBefore_;
   CountedSeam seam_;
   std::string root_;
   size_t runs_ = 0;
@@ -365,8 +495,12 @@ TEST_P(RunFaultSweep, EveryCallFailingLeavesEachPackageWholeAndTheReportTrue) {
   ReadTree(root_, "", files);
   for (const auto& [relative, contents] : files)
     if (InSystem(relative)) clean_[relative] = contents;
-  ASSERT_EQ(Dialogs().back().text, kHint);
-  ASSERT_EQ(Dialogs()[Dialogs().size() - 2].text, kDone);
+  // "Setup done.", the reminder, the offer and the report of what it added.
+  ASSERT_GE(Dialogs().size(), 4u);
+  ASSERT_EQ(Dialogs()[Dialogs().size() - 4].text, kDone);
+  ASSERT_EQ(Dialogs()[Dialogs().size() - 3].text.rfind(kHint, 0), 0u);
+  ASSERT_EQ(Dialogs()[Dialogs().size() - 2].caption, "Confirm");
+  ASSERT_EQ(Dialogs().back().caption, "Information") << Dialogs().back().text;
   std::vector<std::string> first;
   for (const SeamCall& call : seam_.Log()) first.push_back(call.entry);
   ASSERT_EQ(Run(0), "");
@@ -374,6 +508,8 @@ TEST_P(RunFaultSweep, EveryCallFailingLeavesEachPackageWholeAndTheReportTrue) {
   for (const SeamCall& call : seam_.Log()) second.push_back(call.entry);
   ASSERT_EQ(first, second) << "a clean run makes other calls each time";
   const size_t n = first.size();
+  const size_t registryCalls = static_cast<size_t>(std::count_if(
+      first.begin(), first.end(), [](const std::string& e) { return e.rfind("Reg", 0) == 0; }));
 
   size_t broken = 0, followUps = 0;
   for (size_t k = 1; k <= n; ++k) {
@@ -398,9 +534,11 @@ TEST_P(RunFaultSweep, EveryCallFailingLeavesEachPackageWholeAndTheReportTrue) {
     ADD_FAILURE() << "k = " << k << ", call " << Describe(log.at(k - 1)) << ":" << what;
   }
   std::cout << "fault sweep of the run (" << ::testing::PrintToString(GetParam()) << "): " << n
-            << " call points, " << runs_ << " runs (" << followUps
-            << " of them after a failed removal), " << checks_ << " checks of every package, "
-            << broken << " broken" << std::endl;
+            << " call points (" << registryCalls << " of them the registry's), " << runs_
+            << " runs (" << followUps << " of them after a failed removal), " << checks_
+            << " checks of every package, " << listChecks_
+            << " of every IDE's list (after each call that writes one), " << broken << " broken"
+            << std::endl;
 }
 
 // The steps of each copy, as the seam saw them in a run where nothing failed:
