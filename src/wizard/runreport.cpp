@@ -1,5 +1,7 @@
 #include "wizard/runreport.h"
 
+#include <algorithm>
+
 #include "base/strutils.h"
 #include "files/fileops.h"
 #include "wizard/ides.h"
@@ -134,8 +136,13 @@ TMessage RunReport::Reminder() const {
     if (!p.info.hasFlags || (p.info.flags & kPackageRunOnly)) continue;
     std::string entry =
         p.info.description.empty() ? p.name : p.info.description + " (" + p.name + ")";
-    const std::vector<const Ide*> ides = IdesFor(p.info.imports);
-    if (!ides.empty()) entry += ", for " + IdeNames(ides);
+    // A 64-bit design package loads only in the 64-bit edition of an IDE.
+    std::vector<const Ide*> ides = IdesFor(p.info.imports);
+    const bool x64 = p.info.machine == Machine::X64;
+    if (x64)
+      ides.erase(std::remove_if(ides.begin(), ides.end(), [](const Ide* i) { return !i->has64; }),
+                 ides.end());
+    if (!ides.empty()) entry += ", for " + IdeNames(ides) + (x64 ? " (64-bit)" : "");
     message.entries.push_back(entry);
   }
   if (message.entries.empty()) return message;

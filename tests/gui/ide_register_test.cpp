@@ -222,6 +222,10 @@ TEST_F(IdeOffer, EachBuildOfAPackageGoesToTheListOfItsOwnKind) {
       }
     }
     EXPECT_EQ(Dialogs().size() - seen, *c.list ? 4u : 2u);
+    ASSERT_GE(Dialogs().size() - seen, 2u);
+    const std::string& reminder = Dialogs()[seen + 1].text;
+    EXPECT_TRUE(Has(reminder, "(dclvardex290.bpl), for RAD Studio 12 Athens")) << reminder;
+    EXPECT_EQ(Has(reminder, "Athens (64-bit)"), c.machine == Machine::X64) << reminder;
     if (*c.list && c.machine == Machine::X64) {
       EXPECT_TRUE(Has(Dialogs()[seen + 2].text,
                       "RAD Studio 12 Athens (64-bit):\nVardex Standard Components 12"));

@@ -83,9 +83,11 @@ TEST_P(InASystemFolder, OnlyTheFittingBuildIsPutInPlace) {
 
   EXPECT_EQ(Dialogs()[1].caption, app_->Title());
   EXPECT_FALSE(Dialogs()[1].hasIcon);
-  EXPECT_EQ(Dialogs()[1].text,
-            std::string(kHint) + "\n\nThe packages to install, in " + system.Path() +
-                ":\n\nVardex Standard Components (dclvardex.bpl), for Delphi 6 and C++Builder 6")
+  EXPECT_EQ(Dialogs()[1].text, std::string(kHint) + "\n\nThe packages to install, in " +
+                                   system.Path() +
+                                   ":\n\nVardex Standard Components (dclvardex.bpl)" +
+                                   // No 64-bit IDE of its version loads a 64-bit build.
+                                   (fits == Machine::X86 ? ", for Delphi 6 and C++Builder 6" : ""))
       << "the run-only package and the one without flags are not listed";
 }
 
@@ -108,10 +110,8 @@ TEST_F(PackageMachines, AnyOtherFolderTakesEveryPackageAsBefore) {
           std::string(kHint) + "\n\nThe packages to install, in " + target.Path() + ":\n\n", 0),
       0u)
       << reminder;
-  EXPECT_NE(reminder.find("\n\nVardex Standard Components (dclvardex.bpl), for Delphi 6 and "
-                          "C++Builder 6"),
-            std::string::npos);
-  EXPECT_NE(reminder.find("\n\nVardex Classic (vardexold.dpl), for Delphi 3"), std::string::npos);
+  EXPECT_NE(reminder.find("\n\nVardex Standard Components (dclvardex.bpl)"), std::string::npos);
+  EXPECT_NE(reminder.find("\n\nVardex Classic (vardexold.dpl)"), std::string::npos);
   EXPECT_EQ(reminder.find("vardexrt.bpl"), std::string::npos) << "run only";
 }
 

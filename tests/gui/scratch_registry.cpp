@@ -29,9 +29,7 @@ LONG WINAPI Open(HKEY parent, LPCWSTR path, DWORD options, REGSAM access, PHKEY 
 
 std::string Below(const std::string& key) { return std::string(kScratch) + "\\" + key; }
 
-void DeleteTree(HKEY parent, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+std::vector<std::string> Subkeys(HKEY key) {
   std::vector<std::string> children;
   char name[256];
   for (DWORD i = 0;; ++i) {
@@ -40,6 +38,13 @@ void DeleteTree(HKEY parent, const std::string& path) {
       break;
     children.push_back(name);
   }
+  return children;
+}
+
+void DeleteTree(HKEY parent, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  const std::vector<std::string> children = Subkeys(key);
   RegCloseKey(key);
   for (const std::string& child : children) DeleteTree(parent, path + "\\" + child);
   RegDeleteKeyA(parent, path.c_str());
@@ -49,7 +54,6 @@ void DumpTree(const std::string& path, const std::string& shown, std::string& ou
   HKEY key;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   out += "[" + shown + "]\n";
-  std::vector<std::string> children;
   char name[16384];
   BYTE data[4096];
   for (DWORD i = 0;; ++i) {
@@ -58,12 +62,7 @@ void DumpTree(const std::string& path, const std::string& shown, std::string& ou
     out += "  " + std::string(name) + " = " + std::to_string(type) + ":" +
            std::string(reinterpret_cast<char*>(data), size) + "\n";
   }
-  for (DWORD i = 0;; ++i) {
-    DWORD length = sizeof(name);
-    if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    children.push_back(name);
-  }
+  const std::vector<std::string> children = Subkeys(key);
   RegCloseKey(key);
   for (const std::string& child : children)
     DumpTree(path + "\\" + child, shown + "\\" + child, out);
