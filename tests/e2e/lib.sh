@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # What the end-to-end scripts share (sourced). The caller sets exe, WINE,
-# title, shots, exit_file and pid_file, and defines fail.
+# title, shots, exit_file and pid_file, and defines fail (and, for
+# await_idle, dump: the windows of the one titled $1, as windump.exe prints
+# them).
 
 # Starts setup.exe in folder $1; its exit code lands in $exit_file, Wine's
 # output in $shots/wine.log, its process id in $pid_file. The code is written
@@ -55,6 +57,21 @@ await_exit() {
   while running && ((SECONDS < deadline)); do sleep 0.1; done
   running && fail "setup.exe still running $1 s after $2"
   [[ $(<"$exit_file") == 0 ]] || fail "setup.exe exited with code $(<"$exit_file") after $2"
+}
+
+# Waits until setup.exe's run is over, after $1 (for the message): page 3
+# idle again, "Run setup!" enabled. A message open meanwhile would keep the
+# run from ending: it fails at once, naming it.
+await_idle() {
+  local deadline=$((SECONDS + 60)) caption
+  until dump "$title" | grep -q '^ *Button "Run setup!" visible$'; do
+    running || fail "setup.exe exited with code $(<"$exit_file") before its run was over"
+    for caption in Confirm Warning Information Error; do
+      [[ -z $(windows_named "$caption") ]] || fail "after $1 a message \"$caption\" is open: $(dump "$caption")"
+    done
+    ((SECONDS < deadline)) || fail "the run is not over 60 s after $1"
+    sleep 0.2
+  done
 }
 
 # Saves the screen as $shots/$1.png once two captures in a row agree, so that

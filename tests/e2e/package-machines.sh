@@ -100,6 +100,9 @@ text="$(dump setup)"
 [[ $text != *vardexrt* ]] || fail "the reminder lists the run-only package: $text"
 shot reminder-list
 key Return
+# The prefix has no IDE: no question follows the reminder (ide-offer.sh has
+# the IDEs).
+await_idle "the reminder"
 
 cmp -s "$system/dclvardex.bpl" "$packages/$fits/dclvardex.bpl" || fail "dclvardex.bpl is not the $fits build"
 cmp -s "$system/vardexrt.bpl" "$packages/$fits/vardexrt.bpl" || fail "vardexrt.bpl is not the $fits build"
