@@ -205,6 +205,19 @@ std::set<std::string> UnreadFolders(const std::vector<SeamCall>& log) {
   return folders;
 }
 
+// No program runs: the programs that run in the prefix beside the test
+// (another test's, Wine's own) would change the number of calls of the
+// listing from one run to the next. Set before the seam is counted, so that
+// the listing's first call still counts and fails in turn.
+struct NoProgramsRunning {
+  NoProgramsRunning() {
+    Sys().Process32First = [](HANDLE, LPPROCESSENTRY32W) WINAPI -> BOOL {
+      SetLastError(ERROR_NO_MORE_FILES);
+      return FALSE;
+    };
+  }
+};
+
 class RunOnFixture : public GuiTest {
  protected:
   // Opens page 3, where each run starts.
@@ -470,8 +483,9 @@ class RunOnFixture : public GuiTest {
   size_t checks_ = 0;
   size_t listChecks_ = 0;
   TempDir base_;
-  // Before the seam, which counts the calls of the registry it gives.
+  // Before the seam, which counts the calls that these give.
   ScratchRegistry registry_;
+  NoProgramsRunning noPrograms_;
   std::map<std::string, std::set<std::string>> registeredBefore_;
   std::string registryBefore_;
   CountedSeam seam_;
