@@ -21,15 +21,6 @@ std::wstring FileNameOf(const std::wstring& path) {
   return sep == std::wstring::npos ? path : path.substr(sep + 1);
 }
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return L"";
-  std::wstring wide(text.size(), L'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                                    static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? n : 0);
-  return wide;
-}
-
 std::wstring IdeKey(const Ide& ide) { return std::wstring(L"Software\\") + ide.key; }
 
 std::wstring ListKey(const IdeTarget& target, const wchar_t* list) {
@@ -74,7 +65,7 @@ std::wstring RegisteredFolder(const std::string& folder) {
     const std::string ansi = AnsiPath(wow64);
     if (!ansi.empty() && SameFile(folder, ansi)) return wow64;
   }
-  return Wide(folder);
+  return WidePath(folder);
 }
 
 bool FileExists(const std::string& path) {
@@ -130,8 +121,9 @@ IdePlan PlanIdeRegistration(HKEY hive, const RunReport& report) {
     if (folder.empty()) folder = RegisteredFolder(report.system);
     IdePackage package;
     package.name = p.name;
-    package.path = folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + Wide(p.name);
-    package.description = Wide(p.info.description.empty() ? p.name : p.info.description);
+    package.path =
+        folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + WidePath(p.name);
+    package.description = WidePath(p.info.description.empty() ? p.name : p.info.description);
     package.machine = p.info.machine;
     // A package of the library that it needs: without it in the folder the
     // IDE would fail to load this one at every start.
